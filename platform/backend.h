@@ -1,0 +1,56 @@
+// What the core asks of a backend (headless or real window). Internal to platform/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// One queued textured triangle of the 3-D layer, as triangle_map_3d received it.
+struct Triangle3D {
+  Handle image;
+  float s[3][2];  // source points in texture pixels
+  float v[3][3];  // view-space points
+};
+
+// The frame handed over by frame_display: the display page and the 3-D queue.
+struct FrameView {
+  const uint32_t* pixels;
+  int width, height;
+  const std::vector<Triangle3D>* triangles;  // empty unless the 3-D layer is in use
+  bool layered;                              // display_order_set was called
+};
+
+struct Backend {
+  // The display page changed size (screen_set) or the text screen was chosen.
+  void (*screen_opened)(int width, int height);
+  // frame_display: the first call may wait for the display; later ones must not.
+  void (*present)(const FrameView& frame);
+  // display_auto(true) until the next present: the window shows the display page itself.
+  void (*auto_display)(bool on, const FrameView& frame);
+  // Deliver pending window events into the input queues (input.h). Called by every
+  // polling, waiting and presenting operation.
+  void (*pump)();
+  // Modal boxes; error_box answers true for Yes.
+  bool (*error_box)(const std::string& title, const std::string& text);
+  void (*critical_box)(const std::string& text);
+  // Time: seconds since an arbitrary start (monotonic), and waiting.
+  double (*clock)();
+  void (*sleep)(double seconds);
+  // Local time of day in seconds, for timer_seconds.
+  double (*time_of_day)();
+  void (*pointer_shape)(const std::string& shape);
+  void (*pointer_hide)();
+  void (*pointer_move)(int x, int y);
+  void (*fullscreen)();
+  int (*desktop_width)();
+  int (*desktop_height)();
+  void (*tone)(double frequency, double seconds);
+  void (*close_window)();
+};
+
+Backend& backend();
+void backend_install(const Backend& b);
+void backend_headless_install();
+void backend_window_install();  // the real freeglut/OpenGL/OpenAL backend

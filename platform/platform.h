@@ -1,0 +1,265 @@
+// The platform layer: everything the editor and the viewer call by lower_case_name.
+// One function per operation, under the operation's own name. Handles are int32
+// values that stay exact in a 32-bit float, because the programs keep them in floats.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/arrays.h"
+
+using Handle = int32_t;  // image, page or font
+using Color = uint32_t;  // alpha in the top byte, then red, green, blue
+
+// ---------------------------------------------------------------- errors
+// A failing operation records a numbered error, shows the "Unhandled Error #" box
+// through the backend (Yes goes on, No ends the program) and returns its neutral result.
+enum ErrorNumber : int {
+  ERR_SUBSCRIPT = 9,       // "Subscript out of range"
+  ERR_BAD_FILE = 52,       // "Bad file name or number"
+  ERR_FILE_NOT_FOUND = 53, // "File not found"
+  ERR_PERMISSION = 70,     // "Permission denied"
+  ERR_PATH_ACCESS = 75,    // "Path/File access error"
+  ERR_PATH_NOT_FOUND = 76, // "Path not found"
+  ERR_INVALID_HANDLE = 258 // "Invalid handle"
+};
+const char* error_text(int number);
+void error_raise(int number);
+// Critical errors: "Out of memory", "Division by zero", "Cannot find dynamic library file",
+// "Sub/Function does not exist in dynamic library": "Critical Error" box, then exit code 0.
+[[noreturn]] void error_critical(const std::string& message);
+
+struct ErrorRecord {
+  int number;
+  std::string text;
+  std::string place;
+};
+const std::vector<ErrorRecord>& error_log();  // every error raised since error_log_clear
+void error_log_clear();
+int error_last();  // number of the last error raised, 0 when none since error_log_clear
+
+// The place named in the error box: the innermost routine that declared itself.
+struct PlaceScope {
+  explicit PlaceScope(const char* name);
+  ~PlaceScope();
+  PlaceScope(const PlaceScope&) = delete;
+  PlaceScope& operator=(const PlaceScope&) = delete;
+};
+#define PLACE() PlaceScope place_scope_(__func__)
+std::string error_place();
+
+// Ending the program always goes through the exit hook. By default it calls std::exit;
+// tests install platform_exit_throws(), which throws ProgramEnded instead.
+struct ProgramEnded {
+  int code;
+};
+[[noreturn]] void program_end(int code);
+[[noreturn]] void program_halt();  // closes the window and ends with code 0
+void platform_exit_throws(bool on);
+
+// ---------------------------------------------------------------- start-up
+enum BackendKind { BACKEND_HEADLESS, BACKEND_WINDOW };
+// Chooses the backend and records the command line. Nothing is opened yet: the real
+// window appears with the first screen_set.
+void platform_start(int argc, char** argv, BackendKind kind);
+void program_folder_enter(const char* argv0);  // the program's own folder becomes current
+std::string command_line();                     // arguments joined by single blanks
+
+// ---------------------------------------------------------------- files and folders
+// Names use "\" or "/" alike and every existing component is matched without regard to case.
+enum FileMode { FILE_BINARY, FILE_INPUT, FILE_OUTPUT };
+int file_number_next();
+void file_open(const std::string& name, FileMode mode, int number);
+void file_close(int number);
+// Positions count from 1; position 0 means "the current position". Bytes past the end read as 0.
+void file_get(int number, int64_t position, void* bytes, size_t count);
+int32_t file_get_i32(int number, int64_t position = 0);
+int16_t file_get_i16(int number, int64_t position = 0);
+uint8_t file_get_u8(int number, int64_t position = 0);
+std::string file_get_string(int number, int64_t position, size_t length);
+void file_put(int number, const void* bytes, size_t count);
+void file_put_i32(int number, int32_t value);
+void file_put_string(int number, const std::string& text);
+void file_seek(int number, int64_t position);
+int64_t file_position(int number);
+int64_t file_length(int number);
+bool file_eof(int number);
+std::string file_read_line(int number);
+// Writes text, then one blank when blank_after, then CR LF when newline.
+void file_print(int number, const std::string& text, bool blank_after = false, bool newline = true);
+void print_tab(int number, int column);
+bool file_exists(const std::string& name);
+bool dir_exists(const std::string& name);
+void dir_make(const std::string& name);
+void dir_change(const std::string& name);
+std::string dir_current();
+void file_delete(const std::string& name);
+bool file_rename(const std::string& from, const std::string& to);  // replaces `to`
+void dir_list_to_file(const std::string& name);
+std::string env_get(const std::string& name);
+// The host path of a name: separators made "/", existing components matched by case.
+std::string path_resolve(const std::string& name);
+
+// ---------------------------------------------------------------- numbers and texts
+// Numbers as text: a blank before a value that is not negative, "-" otherwise.
+// Floats: at most 7 significant digits, no 0 before the point (" .5"); magnitudes
+// of 1E+7 and above, or below 1E-7, take the form " 1.234568E+07".
+std::string number_text_f32(float value);
+std::string number_text_f64(double value);  // same rules with 15 significant digits
+std::string number_text_i32(int32_t value);
+std::string number_text_i16(int16_t value);
+std::string number_text_u8(uint8_t value);
+std::string number_text_u16(uint16_t value);
+std::string number_text_u32(uint32_t value);
+double text_to_number(const std::string& text);
+// Fractions made whole: nearest, halves to the even neighbour.
+double round_half_even(double value);
+int32_t to_i32(double value);  // rounded half-even, low 32 bits
+int16_t to_i16(double value);  // rounded half-even, low 16 bits as signed
+uint32_t to_u32(double value); // rounded half-even, low 32 bits
+double ceiling(double value);
+double power(double base, double exponent);
+double sine(double radians);
+double cosine(double radians);
+std::string string_mid(const std::string& text, int start, int length = -1);  // start from 1
+std::string string_left(const std::string& text, int count);
+std::string string_right(const std::string& text, int count);
+std::string string_upper(const std::string& text);
+std::string string_lower(const std::string& text);
+std::string string_trim(const std::string& text);
+std::string string_ltrim(const std::string& text);
+std::string string_rtrim(const std::string& text);
+std::string string_repeat(int count, char c);
+std::string char_text(int code);  // one byte
+int char_code(const std::string& text);  // code of the first byte, 0 for ""
+
+// ---------------------------------------------------------------- images and pages
+// Handles: below -1 images (software -2 .. -8388608, hardware -8388609 .. -16777216),
+// -1 a failed load, 0 and positive numbers display pages made on first use at the screen's size.
+constexpr int IMAGE_32 = 32;
+constexpr int IMAGE_256 = 256;
+constexpr int IMAGE_HARDWARE = 33;
+constexpr Handle DEST_CURRENT = INT32_MIN;  // "no destination given": the current one
+constexpr Handle HARDWARE_FIRST = -8388609;
+constexpr Handle HARDWARE_LAST = -16777216;
+
+Handle image_new(int width, int height, int mode = IMAGE_32);
+Handle image_load(const std::string& path, int mode = IMAGE_32);
+Handle image_copy(Handle image, int mode = IMAGE_32);
+void image_free(Handle image);
+int image_width(Handle image);
+int image_height(Handle image);
+int image_pixel_size(Handle image);
+bool image_valid(Handle image);
+void image_clear_color(Color color, Handle image);
+void image_set_alpha(int alpha, int red_low, int green_low, int blue_low, int red_high,
+                     int green_high, int blue_high, Handle image);
+void palette_color_set(int index, Color color, Handle image);
+Color pixel_get(Handle image, int x, int y);  // ARGB; through the palette for 256-colour images
+// Direct pixel access: rows top to bottom, width values a row. nullptr for no image.
+uint32_t* image_pixels(Handle image);
+// Writes a rectangle to PNG or BMP by the name's extension; -1 success, 1 the file exists, 0 failure.
+int image_save(const std::string& name, Handle image, double x1, double y1, double x2, double y2);
+
+void screen_set(Handle image);
+void screen_set_text_mode();  // the 80 by 25 text screen
+void dest_set(Handle image);
+Handle dest_get();
+Handle display_get();
+void page_copy(Handle source, Handle destination);
+
+// ---------------------------------------------------------------- 2-D drawing
+// Corners in any order, both included, rounded half-even, clipped. Alpha 0 changes
+// nothing, 255 replaces, between blends. No colour given: the foreground colour.
+void dest_clear(Color color = 0);
+void pixel_set(double x, double y, Color color);
+void pixel_set(double x, double y);
+void line_draw(double x1, double y1, double x2, double y2, Color color);
+void line_draw(double x1, double y1, double x2, double y2);
+void box_draw(double x1, double y1, double x2, double y2, Color color);
+void box_draw(double x1, double y1, double x2, double y2);
+void box_fill(double x1, double y1, double x2, double y2, Color color);
+void box_fill(double x1, double y1, double x2, double y2);
+// Whole source at its own size, top-left at (x, y).
+void image_put(Handle source, double x, double y, Handle destination = DEST_CURRENT);
+// Whole source scaled into a destination rectangle; reversed corners mirror.
+void image_put_scaled(Handle source, double x1, double y1, double x2, double y2,
+                      Handle destination = DEST_CURRENT);
+// A source rectangle scaled into a destination rectangle.
+void image_put_part(Handle source, double sx1, double sy1, double sx2, double sy2, double x1,
+                    double y1, double x2, double y2, Handle destination = DEST_CURRENT);
+// Whole source, or a source rectangle, over the whole destination.
+void image_put_all(Handle source, Handle destination = DEST_CURRENT);
+void image_put_all_part(Handle source, double sx1, double sy1, double sx2, double sy2,
+                        Handle destination = DEST_CURRENT);
+// Affine, nearest pixel, no culling, source alpha blended.
+void triangle_map(Handle source, double sx1, double sy1, double sx2, double sy2, double sx3,
+                  double sy3, double x1, double y1, double x2, double y2, double x3, double y3,
+                  Handle destination = DEST_CURRENT);
+
+void color_set(Color foreground, Color background);
+void color_set_foreground(Color foreground);
+void color_set_background(Color background);
+Color color_foreground_get();
+Color color_background_get();
+Color color_rgb(double red, double green, double blue);  // each clamped to 0..255, opaque
+Color rgb_pack(int red, int green, int blue);
+Color argb_pack(int red, int green, int blue, int alpha);  // order as the programs call it
+
+// ---------------------------------------------------------------- text
+// Built-in code page 437 fonts 8 (8x8), 14 (8x14), 16 (8x16); loaded fonts have other handles.
+Handle font_load(const std::string& file, int pixel_height, const std::string& options);
+void font_set(Handle font);
+Handle font_get();
+void font_free(Handle font);
+int font_width(Handle font);   // 0 for a proportional font
+int font_height(Handle font);
+void print_mode_set(int mode);  // 1 fills character cells with the background, 2 keeps it
+void text_print_at(double x, double y, const std::string& text);
+// At the text cursor; wraps, scrolls at the bottom, ends with a new line unless `newline` is false.
+void text_print(const std::string& text, bool newline = true);
+int text_width(const std::string& text);
+void text_cursor_home();
+
+// ---------------------------------------------------------------- keyboard and mouse
+// Extended keys: key_read gives char 0 + scan code, key_hit 256 * scan code.
+constexpr int SCAN_HOME = 71, SCAN_UP = 72, SCAN_PGUP = 73, SCAN_LEFT = 75, SCAN_RIGHT = 77,
+              SCAN_END = 79, SCAN_DOWN = 80, SCAN_PGDN = 81, SCAN_INSERT = 82, SCAN_DELETE = 83;
+std::string key_read();
+int key_hit();
+int key_down(int code);  // code as key_hit gives it; -1 while held
+void key_clear();
+void key_wait(double seconds = -1);  // -1: until a key is pressed; the key stays to be read
+
+int mouse_poll();  // -1 when an event was taken, 0 when the queue is empty
+int mouse_x();
+int mouse_y();
+int mouse_button(int n);  // -1 while held: 1 left, 2 right, 3 middle
+int mouse_wheel();        // -1 a notch away from the user, +1 towards
+void mouse_show(const std::string& shape);  // "text" or "default"
+void mouse_hide();
+void mouse_move(double x, double y);
+
+// ---------------------------------------------------------------- frames and time
+void frame_display();
+void display_auto();
+void frame_limit(double passes_per_second);
+void delay(double seconds);
+float timer_seconds();  // since local midnight, in ticks of 1/18.2 s
+
+// ---------------------------------------------------------------- viewer display
+int desktop_width();
+int desktop_height();
+void fullscreen_set();
+void display_order_set();  // the 3-D layer under the 2-D screen
+bool close_requested();
+void triangle_map_3d(Handle image, double sx1, double sy1, double sx2, double sy2, double sx3,
+                     double sy3, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double x3, double y3, double z3);
+
+// ---------------------------------------------------------------- sound and libraries
+void sound_tone(double frequency, double ticks);
+int library_load(const std::string& name);  // a library number above 0
+void* library_symbol(int library, const std::string& name);
