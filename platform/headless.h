@@ -1,0 +1,70 @@
+// Test control of the headless backend: scripted input, a virtual clock, answered boxes,
+// and every presented frame kept for inspection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace headless {
+
+// When a scripted event is released into the input queues.
+enum When {
+  NOW,           // at once
+  AFTER_FRAMES,  // once n more frames have been presented (counted from the call)
+  AFTER_POLLS,   // once the program has asked for input n more times
+  AT_TIME        // once the virtual clock has advanced n seconds (from the call)
+};
+
+// Back to a fresh state: no images, pages or open files, empty queues, no frames,
+// the clock at `time_of_day` seconds since midnight, every box answered Yes.
+void reset(double time_of_day = 36000.0);
+
+// buttons: bit 0 left, bit 1 right, bit 2 middle.
+void mouse(When when, double n, int x, int y, int buttons = 0, int wheel = 0);
+// A key press (and its release): ascii for character keys, or ascii 0 and a scan code.
+void key(When when, double n, int ascii, int scan = 0);
+void key_hold(When when, double n, int ascii, int scan, bool down);
+void close_request(When when, double n);
+// A typed text, one key each, all released together.
+void type(When when, double n, const std::string& text);
+
+// Answers of the coming boxes, in order; once used up every box is answered Yes.
+void box_answers(const std::vector<bool>& answers);
+struct Box {
+  std::string title, text;
+  bool answer;
+};
+const std::vector<Box>& boxes();
+
+struct Frame {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  std::vector<Triangle3D> triangles;
+};
+const std::vector<Frame>& frames();
+uint32_t frame_pixel(const Frame& f, int x, int y);
+
+double clock();        // virtual seconds since reset
+void advance(double seconds);
+
+struct Tone {
+  double frequency, seconds;
+};
+const std::vector<Tone>& tones();
+struct Pointer {
+  std::string shape = "default";
+  bool hidden = false;
+  std::vector<std::pair<int, int>> moves;
+  bool fullscreen = false;
+};
+const Pointer& pointer();
+void desktop_size(int width, int height);
+
+// A test that keeps polling or presenting this many times with no scripted event left
+// to release is ended with a message (default 100000).
+void watchdog(long limit);
+
+}  // namespace headless

@@ -1,0 +1,56 @@
+// The images behind the handles, with each image's own drawing state. Internal to platform/.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct Image {
+  int width = 0, height = 0;
+  int mode = IMAGE_32;            // IMAGE_32, IMAGE_256 or IMAGE_HARDWARE
+  std::vector<uint32_t> pixels;   // ARGB, or palette indices for IMAGE_256; rows top to bottom
+  std::vector<uint32_t> palette;  // 256 entries for IMAGE_256
+  int transparent_index = -1;     // IMAGE_256: palette index not drawn
+  // drawing state
+  Handle font = 16;
+  Color foreground = 0xFFFFFFFF, background = 0xFF000000;
+  int print_mode = 1;
+  int cursor_x = 0, cursor_y = 0;  // text cursor in pixels
+};
+
+// The image of a handle: images below -1, pages 0 and above (made on first use at the
+// screen's size). nullptr, without raising an error, for anything else.
+Image* image_get(Handle handle);
+// Same, but raises 258 "Invalid handle" when there is none.
+Image* image_get_checked(Handle handle);
+// The current drawing destination (never null once a screen exists; a page is made if needed).
+Image* dest_image();
+Handle screen_handle();  // the image that is the screen (display page 0)
+// Resolves DEST_CURRENT to the current destination.
+Image* dest_or(Handle destination);
+
+// Blends one ARGB colour over one destination pixel: alpha 0 nothing, 255 replaces.
+inline uint32_t blend_pixel(uint32_t dst, uint32_t src) {
+  uint32_t a = src >> 24;
+  if (a == 255) return src;
+  if (a == 0) return dst;
+  uint32_t da = dst >> 24;
+  uint32_t inv = 255 - a;
+  uint32_t r = (((src >> 16) & 255) * a + ((dst >> 16) & 255) * inv + 127) / 255;
+  uint32_t g = (((src >> 8) & 255) * a + ((dst >> 8) & 255) * inv + 127) / 255;
+  uint32_t b = ((src & 255) * a + (dst & 255) * inv + 127) / 255;
+  uint32_t oa = a + (da * inv + 127) / 255;
+  return (oa << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The colour of a source pixel as ARGB (through the palette; transparent index gives 0).
+inline uint32_t image_color_at(const Image& img, int x, int y) {
+  uint32_t v = img.pixels[static_cast<size_t>(y) * img.width + x];
+  if (img.mode != IMAGE_256) return v;
+  if (static_cast<int>(v) == img.transparent_index) return 0;
+  return img.palette[v & 255];
+}
+
+// Internal: every image handle alive (for tests and the hardware layer).
+void images_reset();  // frees every image and page; the screen is gone
