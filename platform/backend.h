@@ -54,3 +54,11 @@ Backend& backend();
 void backend_install(const Backend& b);
 void backend_headless_install();
 void backend_window_install();  // the real freeglut/OpenGL/OpenAL backend
+
+// Resets used by the headless backend between tests.
+void files_reset();   // closes every file number
+void images_reset();  // frees every image and page; no screen
+void fonts_reset();   // frees loaded fonts
+// The 3-D layer: triangles queued since the last frame_display (triangles.cpp).
+std::vector<Triangle3D>& triangle3d_queue();
+bool display_layered();  // display_order_set was called
