@@ -1,0 +1,108 @@
+// The map file: the one place that knows its layout. Shared by the editor (save, load,
+// preview, header check) and the viewer's world loader.
+//
+// Layout (every number a signed 32-bit little-endian integer, no padding):
+//   0   "MAP3D"                          signature, case matters
+//   5   TextureCount N
+//   9   CellCount                        painted cells, for display only
+//   13  TextureDataOffset                21 + 8N + sum of name lengths
+//   17  GridDataOffset                   TextureDataOffset + sum of file sizes
+//   21  N name lengths, N file sizes, then the N names back to back
+//   TextureDataOffset: the N texture files, byte for byte, back to back
+//   GridDataOffset: GridWidth w, GridHeight h, then the wall, floor and ceiling layers,
+//       w*h values each, rows outer and columns inner. -1 is an empty cell, 1..N a texture.
+//   The file ends right after the ceiling layer.
+//
+// Nothing read from a file is trusted: MapFileInspect accepts a file only when every count,
+// size and offset in it agrees with the layout above and with the file's real length, so a
+// caller may size its tables and grids from an accepted MapLayout without further checks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int MAP_HEADER_SIZE = 21;
+constexpr int32_t MAP_EMPTY_CELL = -1;
+extern const char MAP_SIGNATURE[6];  // "MAP3D"
+
+enum MapLayer { LAYER_WALL = 0, LAYER_FLOOR = 1, LAYER_CEILING = 2 };
+
+struct MapHeader {
+  char Signature[5];
+  int32_t TextureCount;
+  int32_t CellCount;
+  int32_t TextureDataOffset;
+  int32_t GridDataOffset;
+};
+
+struct MapDirectoryEntry {
+  std::string Name;    // raw bytes from the file; see MapNameIsPlain before using it as a file name
+  int32_t Size = 0;    // bytes of the embedded file
+  int64_t Offset = 0;  // where those bytes start in the map file (from 0)
+};
+
+// Everything a reader needs, taken from a file that MapFileInspect accepted.
+struct MapLayout {
+  MapHeader Header{};
+  int64_t FileLength = 0;
+  std::vector<MapDirectoryEntry> Entries;  // N entries, directory order (entry k-1 is texture k)
+  int32_t GridWidth = 0;                   // w >= 1
+  int32_t GridHeight = 0;                  // h >= 1
+  int64_t LayerOffset[3] = {0, 0, 0};      // file offsets of the wall, floor and ceiling layers
+};
+
+// Why a file was refused (MAP_OK when it was accepted).
+enum MapCheck {
+  MAP_OK = 0,
+  MAP_NO_FILE,        // no file of that name
+  MAP_BAD_SIGNATURE,  // does not begin with "MAP3D" (or is shorter than the header)
+  MAP_BAD_LAYOUT      // a count, size or offset that does not fit the file
+};
+
+// ---- reading
+// Checks the whole file against its length and fills `layout`. Accepts only files whose
+// TextureCount is at least 1, whose name lengths and file sizes are not negative, whose two
+// offsets are exactly where the directory and the data end, whose grid is at least 1 by 1,
+// and whose length is exactly GridDataOffset + 8 + 12*w*h.
+MapCheck MapFileInspect(const std::string& path, MapLayout& layout);
+MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& layout);
+// The same check on a file already open in binary mode under `file` (a platform file number).
+MapCheck MapFileInspectOpen(int file, MapLayout& layout);
+
+// The bytes of directory entry `entry` (0 .. N-1) from the open file.
+std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int entry);
+// One layer as w*h values in file order (value j*w + i is file cell (i, j)).
+void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
+                      std::vector<int32_t>& values);
+void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
+                           std::vector<int32_t>& values);
+
+// A name from a file may become a file name only when it is not empty, holds no "\", "/"
+// or ":" and is neither "." nor "..".
+bool MapNameIsPlain(const std::string& name);
+
+// 1 when the file exists and is an accepted map file (so TextureCount >= 1), else 0.
+int IsMapFile(const std::string& path);
+
+// ---- writing
+struct MapTextureData {
+  std::string Name;            // final component of the texture's path ("" for an empty slot)
+  std::vector<uint8_t> Bytes;  // the texture file's bytes (none for an empty slot)
+};
+
+// Writes one complete map file at `path` (created or replaced). The layers hold w*h file
+// values each (-1 or a texture number), rows outer. Answers false, after removing whatever it
+// wrote, when the file could not be written completely or the textures do not fit the
+// format's 2 GiB limit.
+bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& textures,
+                  int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
+                  const int32_t* floor, const int32_t* ceiling);
+
+// ---- preview
+// A picture of the map: 5 pixels a cell (walls white, floors yellow where there is no wall,
+// ceilings translucent red over both) and three lines of text under it. Answers the new
+// image's handle, owned by the caller, or 0 when the file is missing, is not an accepted map
+// file ("Unsupported MAP format." is printed then) or is too large to picture.
+int32_t MapPreview(const std::string& path);
