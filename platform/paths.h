@@ -1,0 +1,8 @@
+// Shared by the file operations: the numbered error for a host failure on a resolved path.
+#pragma once
+
+#include <string>
+
+// 53 when the name is missing from an existing folder, 76 when the folder is missing,
+// 70 when access is refused (a folder opened as a file included), 75 otherwise.
+int path_error(int host_error, const std::string& path);
