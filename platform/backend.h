@@ -62,3 +62,4 @@ void fonts_reset();   // frees loaded fonts
 // The 3-D layer: triangles queued since the last frame_display (triangles.cpp).
 std::vector<Triangle3D>& triangle3d_queue();
 bool display_layered();  // display_order_set was called
+void frames_reset();     // no frame limit point, no layer order (frames.cpp)

@@ -17,6 +17,10 @@ enum When {
   AFTER_POLLS,   // once the program has asked for input n more times
   AT_TIME        // once the virtual clock has advanced n seconds (from the call)
 };
+// Events are released by the backend's pump, which every polling, waiting and presenting
+// operation runs first (frame_display after presenting): so the n-th poll sees an
+// AFTER_POLLS n event, and the first poll after the n-th frame an AFTER_FRAMES n one.
+// Events due at the same pump arrive in the order they were scripted.
 
 // Back to a fresh state: no images, pages or open files, empty queues, no frames,
 // the clock at `time_of_day` seconds since midnight, every box answered Yes.
@@ -44,8 +48,14 @@ struct Frame {
   std::vector<uint32_t> pixels;
   std::vector<Triangle3D> triangles;
 };
+// Every presented frame, in order. To bound memory, only the pixels of the most recent
+// frames are kept (frames_kept, default 200); older frames keep their size and
+// triangles but their pixels are emptied.
 const std::vector<Frame>& frames();
-uint32_t frame_pixel(const Frame& f, int x, int y);
+uint32_t frame_pixel(const Frame& f, int x, int y);  // 0 outside or when the pixels are gone
+void frames_kept(size_t count);
+// Whether the window shows the display page by itself (display_auto until frame_display).
+bool display_auto_on();
 
 double clock();        // virtual seconds since reset
 void advance(double seconds);
@@ -63,8 +73,11 @@ struct Pointer {
 const Pointer& pointer();
 void desktop_size(int width, int height);
 
-// A test that keeps polling or presenting this many times with no scripted event left
-// to release is ended with a message (default 100000).
+// A test whose program keeps polling, presenting or sleeping this many times since the
+// last scripted event was released (presents count 10 each, as they cost far more) is
+// ended by a std::runtime_error whose message begins "headless watchdog:" and names
+// the scripted events still waiting (default 100000). Events made by the program's own
+// mouse_move calls do not count as progress.
 void watchdog(long limit);
 
 }  // namespace headless

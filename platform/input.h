@@ -10,3 +10,11 @@ void input_close_request();
 void input_reset();
 // How many times the program asked for input since start (for the headless scripts).
 long input_poll_count();
+
+// Serves the window: pumps the backend, then ends the program on a close request as
+// long as the program has never called close_requested.
+void input_pump();
+// One request for input by the program: counted, then input_pump.
+void input_poll();
+// Key presses delivered since start; key_wait watches it for a new press.
+long input_key_press_count();

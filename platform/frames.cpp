@@ -1,0 +1,153 @@
+// Presenting frames, waiting, the clock and the window-side requests.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/image_store.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr double TICKS_PER_SECOND = 18.2;
+constexpr double SECONDS_PER_DAY = 86400.0;
+// Waiting is done in slices, with the window served between them, so input and
+// close requests go on arriving while the program waits.
+constexpr double WAIT_STEP = 0.01;
+constexpr double LIMIT_LATE = 0.032;
+
+// One limit point for the whole program: every loop that calls frame_limit shares it.
+// The loops that use it never run nested, and the first call of a new loop finds the
+// point far enough behind to be reset by the late rule.
+bool limit_started = false;
+double limit_point = 0;
+
+bool layered = false;
+
+std::vector<uint32_t> converted;  // a 256-colour display page as ARGB
+
+FrameView current_frame() {
+  FrameView view{nullptr, 0, 0, &triangle3d_queue(), layered};
+  const Image* page = image_get(display_get());
+  if (!page || page->width <= 0 || page->height <= 0) return view;
+  view.width = page->width;
+  view.height = page->height;
+  if (page->mode == IMAGE_256) {
+    converted.resize(page->pixels.size());
+    for (int y = 0; y < page->height; ++y)
+      for (int x = 0; x < page->width; ++x)
+        converted[static_cast<size_t>(y) * page->width + x] = image_color_at(*page, x, y);
+    view.pixels = converted.data();
+  } else {
+    view.pixels = page->pixels.data();
+  }
+  return view;
+}
+
+// Serves the window until the clock reaches `end`; with `for_key`, also until a key
+// is pressed (each look counts as a request for input).
+void wait_until(double end, bool for_key) {
+  long presses = input_key_press_count();
+  for (;;) {
+    if (for_key) {
+      input_poll();
+      if (input_key_press_count() != presses) return;
+    } else {
+      input_pump();
+    }
+    double now = backend().clock();
+    if (!(now < end)) return;
+    backend().sleep(std::min(end - now, WAIT_STEP));
+  }
+}
+
+}  // namespace
+
+void frames_reset() {
+  limit_started = false;
+  limit_point = 0;
+  layered = false;
+}
+
+// ---------------------------------------------------------------- frames
+
+void frame_display() {
+  backend().present(current_frame());
+  triangle3d_queue().clear();
+  input_pump();
+}
+
+void display_auto() { backend().auto_display(true, current_frame()); }
+
+void display_order_set() { layered = true; }
+bool display_layered() { return layered; }
+
+// ---------------------------------------------------------------- timing
+
+void frame_limit(double passes_per_second) {
+  if (!(passes_per_second > 0)) return;
+  double now = backend().clock();
+  if (!limit_started) {
+    limit_started = true;
+    limit_point = now;
+    return;
+  }
+  double target = limit_point + 1.0 / passes_per_second;
+  if (now - target > LIMIT_LATE) {
+    limit_point = now;  // too late to catch up: start counting again from here
+    return;
+  }
+  wait_until(target, false);
+  limit_point = target;
+}
+
+void delay(double seconds) {
+  if (!(seconds > 0)) {
+    input_pump();
+    return;
+  }
+  wait_until(backend().clock() + seconds, false);
+}
+
+void key_wait(double seconds) {
+  double end = std::numeric_limits<double>::infinity();
+  if (seconds >= 0)
+    end = backend().clock() + seconds;
+  else if (std::isnan(seconds))
+    end = backend().clock();
+  wait_until(end, true);
+}
+
+float timer_seconds() {
+  double t = std::fmod(backend().time_of_day(), SECONDS_PER_DAY);
+  if (!(t >= 0)) t = 0;
+  double ticks = std::floor(t * TICKS_PER_SECOND);
+  return static_cast<float>(ticks / TICKS_PER_SECOND);
+}
+
+// ---------------------------------------------------------------- window side
+
+int desktop_width() { return backend().desktop_width(); }
+int desktop_height() { return backend().desktop_height(); }
+void fullscreen_set() { backend().fullscreen(); }
+
+void mouse_show(const std::string& shape) { backend().pointer_shape(shape); }
+void mouse_hide() { backend().pointer_hide(); }
+
+void mouse_move(double x, double y) {
+  // Whole pixels, halves to the even neighbour (the default rounding mode).
+  auto pixel = [](double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+  };
+  backend().pointer_move(pixel(x), pixel(y));
+}
+
+// ---------------------------------------------------------------- sound
+
+void sound_tone(double frequency, double ticks) {
+  if (!(ticks > 0) || !(frequency > 0)) return;
+  backend().tone(frequency, ticks / TICKS_PER_SECOND);
+}

@@ -1,0 +1,268 @@
+// Presenting, frame limits, waiting, the timer, boxes and the other window-side requests
+// of the headless backend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <type_traits>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+class Frames : public testing::Test {
+ protected:
+  void SetUp() override { headless::reset(); }
+  void TearDown() override { headless::reset(); }
+};
+
+// A frame_limit(n) loop, each pass doing 3 ms of work, that presents until the virtual
+// clock reaches `seconds`.
+int frames_in(double passes_per_second, double seconds) {
+  size_t before = headless::frames().size();
+  for (;;) {
+    frame_limit(passes_per_second);
+    if (headless::clock() > seconds - 1e-9) break;
+    headless::advance(0.003);
+    frame_display();
+  }
+  return static_cast<int>(headless::frames().size() - before);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- presenting
+
+TEST_F(Frames, FrameDisplayKeepsACopyOfTheDisplayPageAndTheTriangles) {
+  Handle screen = image_new(8, 4);
+  screen_set(screen);
+  dest_set(screen);
+  image_pixels(screen)[1 * 8 + 2] = 0xFF112233;
+  Handle texture = image_copy(image_new(2, 2), IMAGE_HARDWARE);
+  triangle_map_3d(texture, 0, 0, 1, 0, 0, 1, 0, 0, -1, 1, 0, -1, 0, 1, -1);
+  frame_display();
+  image_pixels(screen)[1 * 8 + 2] = 0xFF445566;  // drawing on after presenting
+  frame_display();
+
+  ASSERT_EQ(headless::frames().size(), 2u);
+  const headless::Frame& first = headless::frames()[0];
+  EXPECT_EQ(first.width, 8);
+  EXPECT_EQ(first.height, 4);
+  EXPECT_EQ(headless::frame_pixel(first, 2, 1), 0xFF112233u);
+  EXPECT_EQ(headless::frame_pixel(first, 8, 1), 0u);  // outside
+  ASSERT_EQ(first.triangles.size(), 1u);
+  EXPECT_EQ(first.triangles[0].image, texture);
+  EXPECT_FLOAT_EQ(first.triangles[0].v[1][0], 1.0f);
+  EXPECT_FLOAT_EQ(first.triangles[0].s[2][1], 1.0f);
+  // The queue starts empty again after each frame.
+  EXPECT_TRUE(headless::frames()[1].triangles.empty());
+  EXPECT_EQ(headless::frame_pixel(headless::frames()[1], 2, 1), 0xFF445566u);
+}
+
+TEST_F(Frames, OnlyTheNewestFramesKeepTheirPixels) {
+  screen_set(image_new(4, 4));
+  headless::frames_kept(2);
+  for (int i = 0; i < 5; ++i) frame_display();
+  const auto& f = headless::frames();
+  ASSERT_EQ(f.size(), 5u);
+  EXPECT_TRUE(f[2].pixels.empty());
+  EXPECT_EQ(f[2].width, 4);
+  EXPECT_EQ(f[3].pixels.size(), 16u);
+  EXPECT_EQ(f[4].pixels.size(), 16u);
+}
+
+TEST_F(Frames, FrameDisplayEndsAutomaticDisplay) {
+  screen_set(image_new(4, 4));
+  EXPECT_FALSE(headless::display_auto_on());
+  display_auto();
+  EXPECT_TRUE(headless::display_auto_on());
+  frame_display();
+  EXPECT_FALSE(headless::display_auto_on());
+}
+
+TEST_F(Frames, LayerOrderIsHandedOverWithTheFrame) {
+  EXPECT_FALSE(display_layered());
+  display_order_set();
+  EXPECT_TRUE(display_layered());
+  headless::reset();
+  EXPECT_FALSE(display_layered());
+}
+
+// ---------------------------------------------------------------- frame limit
+
+TEST_F(Frames, FrameLimitPacesALoop) {
+  struct Case {
+    double rate, seconds;
+  } cases[] = {{20, 1}, {50, 1}, {60, 2}};
+  for (const Case& c : cases) {
+    headless::reset();
+    int n = frames_in(c.rate, c.seconds);
+    EXPECT_EQ(n, c.rate * c.seconds) << c.rate;
+  }
+}
+
+TEST_F(Frames, FrameLimitCatchesUpWhenSlightlyLateAndResetsWhenVeryLate) {
+  struct Case {
+    double late;       // seconds past the limit point's next target
+    double next_wait;  // how long the following frame_limit(20) then waits
+  } cases[] = {
+      {0.000, 0.050},  // on time
+      {0.020, 0.030},  // 20 ms late: the next pass is shortened to catch up
+      {0.031, 0.019},  // up to 32 ms late still catches up
+      {0.040, 0.050},  // more than 32 ms late: a new limit point, no catching up
+      {5.000, 0.050},
+  };
+  for (const Case& c : cases) {
+    headless::reset();
+    frame_limit(20);  // the first limit point
+    headless::advance(0.05 + c.late);
+    double before = headless::clock();
+    frame_limit(20);
+    EXPECT_NEAR(headless::clock(), before, 1e-9) << "a late caller does not wait";
+    before = headless::clock();
+    frame_limit(20);
+    EXPECT_NEAR(headless::clock() - before, c.next_wait, 1e-6) << "late " << c.late;
+  }
+}
+
+TEST_F(Frames, FrameLimitWaitsOnlyTheRestOfThePass) {
+  frame_limit(50);
+  headless::advance(0.015);  // the pass's own work
+  frame_limit(50);
+  EXPECT_NEAR(headless::clock(), 0.020, 1e-9);
+}
+
+TEST_F(Frames, FrameLimitOfZeroDoesNotWait) {
+  frame_limit(0);
+  frame_limit(0);
+  EXPECT_EQ(headless::clock(), 0);
+}
+
+// ---------------------------------------------------------------- delay
+
+TEST_F(Frames, DelayWaitsAndCollectsInput) {
+  headless::mouse(headless::AT_TIME, 0.2, 40, 50, 1);
+  headless::key(headless::AT_TIME, 0.3, 'd');
+  delay(0.5);
+  EXPECT_NEAR(headless::clock(), 0.5, 1e-9);
+  EXPECT_EQ(mouse_poll(), -1);
+  EXPECT_EQ(mouse_x(), 40);
+  EXPECT_EQ(key_read(), "d");
+}
+
+TEST_F(Frames, DelayServesCloseRequests) {
+  headless::close_request(headless::AT_TIME, 0.1);
+  EXPECT_THROW(delay(0.3), ProgramEnded);
+}
+
+TEST_F(Frames, DelayOfNothingReturnsAtOnce) {
+  delay(0);
+  delay(-1);
+  delay(std::nan(""));
+  EXPECT_EQ(headless::clock(), 0);
+}
+
+// ---------------------------------------------------------------- timer
+
+TEST_F(Frames, TimerSecondsStepsInTicksOfAnEighteenPointTwoHertzClock) {
+  static_assert(std::is_same_v<decltype(timer_seconds()), float>);
+  struct Case {
+    double time_of_day;
+    double want;
+  } cases[] = {
+      {0.0, 0.0},
+      {0.05, 0.0},                          // within the first tick
+      {0.055, 1 / 18.2},                    // 0.055 * 18.2 = 1.001
+      {100.0, 100.0},                       // 1820 ticks exactly
+      {100.05, 100.0},                      // 1820.91 ticks
+      {100.06, 1821 / 18.2},                // 1821.09 ticks
+      {36000.0, 36000.0},                   // 655200 ticks
+      {86399.99, 1572479 / 18.2},           // the last tick of the day
+  };
+  for (const Case& c : cases) {
+    headless::reset(c.time_of_day);
+    EXPECT_EQ(timer_seconds(), static_cast<float>(c.want)) << c.time_of_day;
+  }
+}
+
+TEST_F(Frames, TimerSecondsFollowsTheClockAndGoesBackToZeroAtMidnight) {
+  headless::reset(86399.9);
+  float before = timer_seconds();
+  EXPECT_GT(before, 86399.8f);
+  headless::advance(0.2);  // 0.1 s past midnight
+  EXPECT_EQ(timer_seconds(), static_cast<float>(1 / 18.2));
+  headless::advance(86400);  // a whole day later: the same time of day
+  EXPECT_EQ(timer_seconds(), static_cast<float>(1 / 18.2));
+}
+
+// ---------------------------------------------------------------- boxes
+
+TEST_F(Frames, ErrorBoxesAreAnsweredFromTheScript) {
+  headless::box_answers({true, false});
+  {
+    PlaceScope place("LoadMap");
+    error_raise(53);  // Yes: goes on
+  }
+  try {
+    error_raise(9);  // No: the program ends with code 0
+    FAIL() << "answering No did not end the program";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  error_raise(76);  // the answers are used up: Yes
+  const auto& boxes = headless::boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].title, "Unhandled Error #53");
+  EXPECT_NE(boxes[0].text.find("LoadMap"), std::string::npos);
+  EXPECT_NE(boxes[0].text.find("File not found"), std::string::npos);
+  EXPECT_TRUE(boxes[0].answer);
+  EXPECT_EQ(boxes[1].title, "Unhandled Error #9");
+  EXPECT_FALSE(boxes[1].answer);
+  EXPECT_TRUE(boxes[2].answer);
+}
+
+TEST_F(Frames, CriticalBoxIsLoggedBeforeTheProgramEnds) {
+  EXPECT_THROW(error_critical("Out of memory"), ProgramEnded);
+  ASSERT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(headless::boxes()[0].title, "Critical Error");
+  EXPECT_EQ(headless::boxes()[0].text, "Out of memory");
+}
+
+// ---------------------------------------------------------------- window side and sound
+
+TEST_F(Frames, DesktopSizeAndFullScreen) {
+  EXPECT_EQ(desktop_width(), 1024);
+  EXPECT_EQ(desktop_height(), 768);
+  headless::desktop_size(1920, 1080);
+  EXPECT_EQ(desktop_width(), 1920);
+  EXPECT_EQ(desktop_height(), 1080);
+  EXPECT_FALSE(headless::pointer().fullscreen);
+  fullscreen_set();
+  EXPECT_TRUE(headless::pointer().fullscreen);
+}
+
+TEST_F(Frames, SoundToneTakesClockTicksAndReturnsWhenPlayed) {
+  sound_tone(450, 0.1);
+  ASSERT_EQ(headless::tones().size(), 1u);
+  EXPECT_EQ(headless::tones()[0].frequency, 450);
+  EXPECT_NEAR(headless::tones()[0].seconds, 0.1 / 18.2, 1e-12);
+  EXPECT_NEAR(headless::clock(), 0.1 / 18.2, 1e-12);
+}
+
+TEST_F(Frames, ResetForgetsEverything) {
+  screen_set(image_new(4, 4));
+  headless::key(headless::AT_TIME, 5, 'r');
+  headless::box_answers({false});
+  frame_display();
+  delay(1);
+  sound_tone(100, 1);
+  headless::reset(500);
+  EXPECT_TRUE(headless::frames().empty());
+  EXPECT_TRUE(headless::tones().empty());
+  EXPECT_EQ(headless::clock(), 0);
+  EXPECT_EQ(timer_seconds(), 500.0f);
+  delay(10);
+  EXPECT_EQ(key_read(), "");  // the scripted key is gone
+  error_raise(9);             // answered Yes again
+  EXPECT_TRUE(headless::boxes().back().answer);
+}
