@@ -1,0 +1,185 @@
+// Reading map files: one check of the whole layout against the file's length, then plain
+// reads of the parts a caller wants. The same check serves files on disk and bytes in memory.
+#include <bit>
+#include <cstring>
+
+#include "mapfile/mapfile.h"
+#include "platform/platform.h"
+
+const char MAP_SIGNATURE[6] = "MAP3D";
+
+namespace {
+
+// Where the bytes come from: an open platform file or a block of memory.
+struct Source {
+  int file = 0;
+  const uint8_t* bytes = nullptr;
+  int64_t length = 0;
+};
+
+// Callers never ask for bytes outside 0 .. length.
+void SourceRead(const Source& s, int64_t offset, void* out, size_t count) {
+  if (count == 0) return;
+  if (s.bytes)
+    std::memcpy(out, s.bytes + offset, count);
+  else
+    file_get(s.file, offset + 1, out, count);
+}
+
+int32_t LittleI32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                              uint32_t(p[3]) << 24);
+}
+
+// Values arrive in file byte order; only a big-endian host has anything to turn round.
+void FixByteOrder(std::vector<int32_t>& values) {
+  if constexpr (std::endian::native == std::endian::big)
+    for (int32_t& v : values) v = LittleI32(reinterpret_cast<const uint8_t*>(&v));
+}
+
+MapCheck ReadHeader(const Source& s, MapHeader& h) {
+  uint8_t raw[MAP_HEADER_SIZE] = {};
+  SourceRead(s, 0, raw, static_cast<size_t>(std::min<int64_t>(s.length, MAP_HEADER_SIZE)));
+  std::memcpy(h.Signature, raw, 5);
+  h.TextureCount = LittleI32(raw + 5);
+  h.CellCount = LittleI32(raw + 9);
+  h.TextureDataOffset = LittleI32(raw + 13);
+  h.GridDataOffset = LittleI32(raw + 17);
+  if (std::memcmp(h.Signature, MAP_SIGNATURE, 5) != 0) return MAP_BAD_SIGNATURE;
+  if (s.length < MAP_HEADER_SIZE) return MAP_BAD_LAYOUT;
+  return MAP_OK;
+}
+
+// The directory tables, names and data offsets. Every size is checked before it is used, and
+// the running sums stop as soon as they pass the file's length, so they cannot overflow.
+MapCheck ReadDirectory(const Source& s, MapLayout& m) {
+  const int64_t n = m.Header.TextureCount;
+  if (n < 1) return MAP_BAD_LAYOUT;
+  if (n > (s.length - MAP_HEADER_SIZE) / 8) return MAP_BAD_LAYOUT;
+  std::vector<uint8_t> tables(static_cast<size_t>(8 * n));
+  SourceRead(s, MAP_HEADER_SIZE, tables.data(), tables.size());
+
+  int64_t names_end = MAP_HEADER_SIZE + 8 * n;
+  int64_t data_end = 0;
+  m.Entries.assign(static_cast<size_t>(n), MapDirectoryEntry{});
+  for (int64_t k = 0; k < n; ++k) {
+    int32_t name_length = LittleI32(&tables[static_cast<size_t>(4 * k)]);
+    int32_t size = LittleI32(&tables[static_cast<size_t>(4 * (n + k))]);
+    if (name_length < 0 || size < 0) return MAP_BAD_LAYOUT;
+    names_end += name_length;
+    data_end += size;
+    if (names_end > s.length || data_end > s.length) return MAP_BAD_LAYOUT;
+    m.Entries[static_cast<size_t>(k)].Name.resize(static_cast<size_t>(name_length));
+    m.Entries[static_cast<size_t>(k)].Size = size;
+  }
+  if (m.Header.TextureDataOffset != names_end) return MAP_BAD_LAYOUT;
+  if (m.Header.GridDataOffset != names_end + data_end) return MAP_BAD_LAYOUT;
+
+  int64_t at = MAP_HEADER_SIZE + 8 * n;
+  for (MapDirectoryEntry& e : m.Entries) {
+    SourceRead(s, at, e.Name.data(), e.Name.size());
+    at += static_cast<int64_t>(e.Name.size());
+  }
+  for (MapDirectoryEntry& e : m.Entries) {
+    e.Offset = at;
+    at += e.Size;
+  }
+  return MAP_OK;
+}
+
+MapCheck ReadGridSize(const Source& s, MapLayout& m) {
+  const int64_t grid = m.Header.GridDataOffset;
+  if (grid + 8 > s.length) return MAP_BAD_LAYOUT;
+  uint8_t raw[8];
+  SourceRead(s, grid, raw, 8);
+  int64_t w = LittleI32(raw), h = LittleI32(raw + 4);
+  if (w < 1 || h < 1) return MAP_BAD_LAYOUT;
+  int64_t cells_room = (s.length - grid - 8) / 12;
+  if (w > cells_room / h) return MAP_BAD_LAYOUT;
+  if (grid + 8 + 12 * w * h != s.length) return MAP_BAD_LAYOUT;
+  m.GridWidth = static_cast<int32_t>(w);
+  m.GridHeight = static_cast<int32_t>(h);
+  for (int layer = 0; layer < 3; ++layer) m.LayerOffset[layer] = grid + 8 + 4 * w * h * layer;
+  return MAP_OK;
+}
+
+MapCheck Inspect(const Source& s, MapLayout& m) {
+  m = MapLayout{};
+  m.FileLength = s.length;
+  MapCheck r = ReadHeader(s, m.Header);
+  if (r == MAP_OK) r = ReadDirectory(s, m);
+  if (r == MAP_OK) r = ReadGridSize(s, m);
+  if (r != MAP_OK) {
+    MapHeader header = m.Header;
+    m = MapLayout{};
+    m.Header = header;
+    m.FileLength = s.length;
+  }
+  return r;
+}
+
+size_t LayerCells(const MapLayout& m) {
+  return static_cast<size_t>(m.GridWidth) * static_cast<size_t>(m.GridHeight);
+}
+
+}  // namespace
+
+MapCheck MapFileInspectOpen(int file, MapLayout& layout) {
+  Source s;
+  s.file = file;
+  s.length = file_length(file);
+  return Inspect(s, layout);
+}
+
+MapCheck MapFileInspect(const std::string& path, MapLayout& layout) {
+  layout = MapLayout{};
+  if (!file_exists(path)) return MAP_NO_FILE;
+  int file = file_number_next();
+  file_open(path, FILE_BINARY, file);
+  MapCheck r = MapFileInspectOpen(file, layout);
+  file_close(file);
+  return r;
+}
+
+MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& layout) {
+  Source s;
+  s.bytes = bytes;
+  s.length = static_cast<int64_t>(length);
+  return Inspect(s, layout);
+}
+
+std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int entry) {
+  std::vector<uint8_t> bytes;
+  if (entry < 0 || static_cast<size_t>(entry) >= layout.Entries.size()) return bytes;
+  const MapDirectoryEntry& e = layout.Entries[static_cast<size_t>(entry)];
+  bytes.resize(static_cast<size_t>(e.Size));
+  if (!bytes.empty()) file_get(file, e.Offset + 1, bytes.data(), bytes.size());
+  return bytes;
+}
+
+void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
+                      std::vector<int32_t>& values) {
+  values.assign(LayerCells(layout), 0);
+  if (!values.empty())
+    file_get(file, layout.LayerOffset[layer] + 1, values.data(), values.size() * 4);
+  FixByteOrder(values);
+}
+
+void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
+                           std::vector<int32_t>& values) {
+  values.assign(LayerCells(layout), 0);
+  if (!values.empty())
+    std::memcpy(values.data(), bytes + layout.LayerOffset[layer], values.size() * 4);
+  FixByteOrder(values);
+}
+
+bool MapNameIsPlain(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  // A NUL byte would cut the name short on its way to the file system.
+  return name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos;
+}
+
+int IsMapFile(const std::string& path) {
+  MapLayout layout;
+  return MapFileInspect(path, layout) == MAP_OK ? 1 : 0;
+}

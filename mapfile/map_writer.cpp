@@ -1,0 +1,86 @@
+// Writing map files: header and directory assembled in memory, then every section in one
+// sequence of bulk writes.
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "mapfile/mapfile.h"
+#include "platform/platform.h"
+
+namespace {
+
+void PutI32(std::vector<uint8_t>& out, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+// Header, name lengths, sizes and names; false when the offsets would not fit 32 bits.
+bool BuildDirectory(const std::vector<MapTextureData>& textures, int32_t cell_count,
+                    std::vector<uint8_t>& out) {
+  int64_t names = 0, data = 0;
+  for (const MapTextureData& t : textures) {
+    names += static_cast<int64_t>(t.Name.size());
+    data += static_cast<int64_t>(t.Bytes.size());
+  }
+  const int64_t n = static_cast<int64_t>(textures.size());
+  if (n < 1 || n > INT32_MAX / 8) return false;
+  const int64_t texture_offset = MAP_HEADER_SIZE + 8 * n + names;
+  const int64_t grid_offset = texture_offset + data;
+  if (grid_offset > INT32_MAX) return false;
+
+  out.clear();
+  out.insert(out.end(), MAP_SIGNATURE, MAP_SIGNATURE + 5);
+  PutI32(out, static_cast<int32_t>(n));
+  PutI32(out, cell_count);
+  PutI32(out, static_cast<int32_t>(texture_offset));
+  PutI32(out, static_cast<int32_t>(grid_offset));
+  for (const MapTextureData& t : textures) PutI32(out, static_cast<int32_t>(t.Name.size()));
+  for (const MapTextureData& t : textures) PutI32(out, static_cast<int32_t>(t.Bytes.size()));
+  for (const MapTextureData& t : textures) out.insert(out.end(), t.Name.begin(), t.Name.end());
+  return true;
+}
+
+void PutLayer(int file, const int32_t* values, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    file_put(file, values, count * 4);
+  } else {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(count * 4);
+    for (size_t i = 0; i < count; ++i) PutI32(bytes, values[i]);
+    file_put(file, bytes.data(), bytes.size());
+  }
+}
+
+}  // namespace
+
+bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& textures,
+                  int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
+                  const int32_t* floor, const int32_t* ceiling) {
+  std::vector<uint8_t> head;
+  if (w < 0 || h < 0 || !BuildDirectory(textures, cell_count, head)) return false;
+  const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+
+  const size_t errors_before = error_log().size();
+  int file = file_number_next();
+  file_open(path, FILE_OUTPUT, file);
+  file_close(file);
+  file_open(path, FILE_BINARY, file);
+  file_put(file, head.data(), head.size());
+  for (const MapTextureData& t : textures)
+    if (!t.Bytes.empty()) file_put(file, t.Bytes.data(), t.Bytes.size());
+  std::vector<uint8_t> size;
+  PutI32(size, w);
+  PutI32(size, h);
+  file_put(file, size.data(), size.size());
+  for (const int32_t* layer : {wall, floor, ceiling})
+    if (cells) PutLayer(file, layer, cells);
+  int64_t expected = static_cast<int64_t>(head.size() + size.size()) +
+                     12 * static_cast<int64_t>(cells);
+  for (const MapTextureData& t : textures) expected += static_cast<int64_t>(t.Bytes.size());
+  const bool complete = file_length(file) == expected;
+  file_close(file);
+
+  if (complete && error_log().size() == errors_before) return true;
+  if (file_exists(path)) file_delete(path);
+  return false;
+}

@@ -1,0 +1,91 @@
+// Helpers shared by the map file and editor model tests: a fresh current folder per test and
+// a byte builder for hand-made map files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+class MapFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/map_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::filesystem::current_path(folder_);
+    headless::reset();
+    files_reset();
+    error_log_clear();
+  }
+  void TearDown() override {
+    files_reset();
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::filesystem::path previous_;
+  std::string folder_;
+};
+
+// Little-endian bytes, written by hand so the tests do not lean on the writer under test.
+struct Bytes {
+  std::string s;
+  Bytes& i32(int64_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(u >> (8 * i)));
+    return *this;
+  }
+  Bytes& raw(const std::string& text) {
+    s += text;
+    return *this;
+  }
+};
+
+inline int32_t I32At(const std::string& s, size_t offset) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= uint32_t(uint8_t(s[offset + i])) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+// A well-formed map: textures given by name and content, w by h, layers in file order.
+inline std::string MakeMap(const std::vector<std::pair<std::string, std::string>>& textures,
+                           int32_t cell_count, int32_t w, int32_t h,
+                           const std::vector<int32_t>& wall, const std::vector<int32_t>& floor,
+                           const std::vector<int32_t>& ceiling) {
+  int64_t names = 0, data = 0;
+  for (auto& t : textures) {
+    names += t.first.size();
+    data += t.second.size();
+  }
+  int64_t n = textures.size();
+  Bytes b;
+  b.raw("MAP3D").i32(n).i32(cell_count).i32(21 + 8 * n + names).i32(21 + 8 * n + names + data);
+  for (auto& t : textures) b.i32(t.first.size());
+  for (auto& t : textures) b.i32(t.second.size());
+  for (auto& t : textures) b.raw(t.first);
+  for (auto& t : textures) b.raw(t.second);
+  b.i32(w).i32(h);
+  for (auto* layer : {&wall, &floor, &ceiling})
+    for (int32_t v : *layer) b.i32(v);
+  return b.s;
+}
