@@ -59,6 +59,15 @@ TEST_F(Frames, FrameDisplayKeepsACopyOfTheDisplayPageAndTheTriangles) {
   EXPECT_EQ(headless::frame_pixel(headless::frames()[1], 2, 1), 0xFF445566u);
 }
 
+TEST_F(Frames, APaletteScreenIsPresentedInItsColours) {
+  Handle screen = image_new(2, 1, IMAGE_256);
+  palette_color_set(3, 0x00AABBCC, screen);
+  image_pixels(screen)[1] = 3;
+  screen_set(screen);
+  frame_display();
+  EXPECT_EQ(headless::frame_pixel(headless::frames().back(), 1, 0), 0xFFAABBCCu);
+}
+
 TEST_F(Frames, OnlyTheNewestFramesKeepTheirPixels) {
   screen_set(image_new(4, 4));
   headless::frames_kept(2);

@@ -289,6 +289,17 @@ TEST_F(Input, WatchdogEndsAnEndlessKeyWait) {
   EXPECT_THROW(key_wait(), std::runtime_error);
 }
 
+TEST_F(Input, WatchdogIsNotFooledByTheProgramsOwnPointerMoves) {
+  headless::watchdog(1000);
+  EXPECT_THROW(
+      for (;;) {
+        mouse_move(5, 5);
+        while (mouse_poll()) {
+        }
+      },
+      std::runtime_error);
+}
+
 TEST_F(Input, WatchdogCountsFromTheLastReleasedEvent) {
   headless::watchdog(100);
   for (int round = 0; round < 5; ++round) {
