@@ -1,0 +1,107 @@
+// The viewer: its world, the per-pass visible set and camera, the map reader and the
+// main loop. Module-level state shared by the viewer's files lives here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------- world model
+struct CellRecord {
+  float X, Y, Z;
+  int32_t FirstVertex, LastVertex;
+  float Radius;
+};
+
+struct VertexRecord {
+  float X, Y, Z;
+  float YawAngle, PitchAngle, RollAngle;
+  float YawRadius, PitchRadius, RollRadius;
+  float ViewX, ViewY, YawZ, ViewZ;
+  int32_t Image;
+  float TextureScale;
+};
+
+// Half the diagonal of a unit square, as every built cell stores it.
+constexpr float CellRadius = 0.70710677f;
+
+extern Array1<CellRecord> CellTable;
+extern Array1<VertexRecord> VertexTable;
+extern Grid2<int32_t> WallFlagGrid;
+
+float WallNeighbourCode(const Grid2<int32_t>& Grid, int32_t Column, int32_t Row);
+void BuildWallCell(float Column, float Row, int32_t Texture, float Code);
+void BuildFloorCell(float Column, float Row, int32_t Texture);
+void BuildCeilingCell(float Column, float Row, int32_t Texture);
+void SetVertexTexture(float Texture, float First, float Last, float Scale);
+// Appends one vertex at the end of VertexTable (the transform fields 0).
+void AppendVertex(float X, float Y, float Z);
+
+// ---------------------------------------------------------------- map reader
+extern const char* const ViewerTextureFolder;  // "SWAPP"
+extern float MapColumns, MapRows;
+
+void LoadWorld(const std::string& Path);
+int32_t LoadTexture(const std::string& Path);
+
+// ---------------------------------------------------------------- visible set and camera
+extern float EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll;
+extern Array1<VertexRecord> VisibleSet;
+
+float PolarAngle(float CentreA, float CentreB, float PointA, float PointB, float Radius);
+void BuildVisibleSet();
+void MeasureVisibleSet();
+void TurnVisibleSet();
+// The four tests that take a cell into the visible set, about the present eye and yaw.
+bool CellIsVisible(const CellRecord& cell);
+
+// The index of CellTable by position, so a pass looks only at the cells that can pass the
+// distance test. Rebuilt whenever CellTable's size differs from the one it was built for.
+void BuildCellIndex();
+// Appends to `out` the CellTable indices (ascending, entry 0 never) whose centres lie
+// within the weighted distance bound of (eye_x, eye_z), plus a thin margin.
+void CellIndexCandidates(float eye_x, float eye_z, std::vector<int32_t>& out);
+
+// ---------------------------------------------------------------- main loop
+extern std::string DefaultMapPath;
+extern float OldPosX, OldPosZ, LookAheadX, LookAheadZ, ProbeColumn, ProbeRow;
+extern int16_t PointerHomeX, PointerHomeY;
+
+[[noreturn]] void ViewerMain();
+float MouseStepX();
+float MouseStepY();
+Handle MakeMarkerImage();
+
+// The steps of ViewerMain, each one concern.
+void ViewerStartUp();
+void ViewerPass(bool first);
+std::string MapPathFromCommandLine(const std::string& line);
+void TakeMouseEvents();               // step 6's mouse_poll until empty
+void ApplyTypedKey(const std::string& key);
+void CollisionTest();
+void DrawVisibleSet();
+
+// ---------------------------------------------------------------- wall segments and spares
+struct WallSegment {
+  int32_t StartX, StartZ, EndX, EndZ, StartCell, EndCell;
+};
+extern Array1<WallSegment> SegmentTable;
+
+void BuildWallSegments(Array1<WallSegment>& Segments);
+
+int32_t LoadTextureWithKey(const std::string& Path);
+float IsCellNear(float Cell);
+float WrapValue(float& Low, float& High, float& Value);
+void DumpCells();
+float FalloffAt(float X1, float Y1, float X2, float Y2, float R);
+float SegmentDistance(int32_t Segment);
+void RotateCellXY(int32_t Cell, float Angle);
+void RotateCellXZ(int32_t Cell, float Angle);
+void RotateCellYZ(int32_t Cell, float Angle);
+void BuildBox(float X1, float Y1, float Z1, float X2, float Y2, float Z2);
+
+// Empties every table and puts the camera and loop state back to their start-up values
+// (the program does this once; tests between cases).
+void ViewerReset();
