@@ -73,7 +73,8 @@ enum FileMode { FILE_BINARY, FILE_INPUT, FILE_OUTPUT };
 int file_number_next();
 void file_open(const std::string& name, FileMode mode, int number);
 void file_close(int number);
-// Positions count from 1; position 0 means "the current position". Bytes past the end read as 0.
+// Positions count from 1; position 0 means "the current position". Bytes past the end read as 0;
+// a read moves the position on by the whole count asked for, read or not.
 void file_get(int number, int64_t position, void* bytes, size_t count);
 int32_t file_get_i32(int number, int64_t position = 0);
 int16_t file_get_i16(int number, int64_t position = 0);
@@ -107,7 +108,7 @@ std::string path_resolve(const std::string& name);
 // Floats: at most 7 significant digits, no 0 before the point (" .5"); magnitudes
 // of 1E+7 and above, or below 1E-7, take the form " 1.234568E+07".
 std::string number_text_f32(float value);
-std::string number_text_f64(double value);  // same rules with 15 significant digits
+std::string number_text_f64(double value);  // same rules, 15 digits; exponent from 1E+15, below 1E-15
 std::string number_text_i32(int32_t value);
 std::string number_text_i16(int16_t value);
 std::string number_text_u8(uint8_t value);

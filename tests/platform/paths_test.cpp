@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/temp_folder.h"
+
+namespace {
+
+using Paths = TempFolder;
+namespace fs = std::filesystem;
+
+TEST_F(Paths, EveryWayOfWritingAFolderReachesIt) {
+  fs::create_directory("map");
+  write_file("map/b003.map", "MAP3D");
+  std::string here = dir_current();
+  const std::string names[] = {"MAP", "map", "Map\\", "map/", here + "\\MAP\\", here + "\\map\\",
+                               here + "/map", "./MAP", "MAP\\\\"};
+  for (const std::string& name : names) {
+    EXPECT_TRUE(dir_exists(name)) << name;
+    EXPECT_FALSE(file_exists(name)) << name;
+  }
+  EXPECT_TRUE(file_exists("MAP\\B003.MAP"));
+  EXPECT_TRUE(file_exists(here + "\\MAP\\b003.MAP"));
+  EXPECT_TRUE(file_exists("map/b003.map"));
+  EXPECT_FALSE(dir_exists("MAP\\B003.MAP"));
+  EXPECT_EQ(path_resolve("MAP\\B003.MAP"), "map/b003.map");
+  EXPECT_EQ(path_resolve(here + "\\MAP\\"), folder_ + "/map");
+}
+
+TEST_F(Paths, NewComponentsKeepTheirCase) {
+  fs::create_directory("Textures");
+  EXPECT_EQ(path_resolve("TEXTURES\\New\\Sub.PNG"), "Textures/New/Sub.PNG");
+  EXPECT_EQ(path_resolve("textures\\Rotated_texture 0.PNG"), "Textures/Rotated_texture 0.PNG");
+  file_open("TEXTURES\\Wall.PNG", FILE_OUTPUT, 1);
+  file_close(1);
+  EXPECT_TRUE(fs::is_regular_file("Textures/Wall.PNG"));
+  EXPECT_EQ(path_resolve("textures/WALL.png"), "Textures/Wall.PNG");
+}
+
+TEST_F(Paths, AnExactMatchIsPreferredOverOneOfOtherCase) {
+  write_file("a.txt", "lower");
+  write_file("A.txt", "upper");
+  EXPECT_EQ(path_resolve("a.txt"), "a.txt");
+  EXPECT_EQ(path_resolve("A.txt"), "A.txt");
+  EXPECT_EQ(path_resolve("a.TXT"), "A.txt");  // first in sorted order
+}
+
+TEST_F(Paths, LeadingSeparatorStartsAtTheRoot) {
+  EXPECT_EQ(path_resolve("\\tmp"), "/tmp");
+  EXPECT_EQ(path_resolve("\\fonts\\arial.ttf"), "/fonts/arial.ttf");
+  EXPECT_EQ(path_resolve(""), "");
+  EXPECT_EQ(path_resolve(".."), "..");
+}
+
+TEST_F(Paths, CurrentFolderIsAbsoluteWithoutClosingSeparator) {
+  std::string here = dir_current();
+  EXPECT_EQ(here, fs::canonical(folder_).string());
+  ASSERT_FALSE(here.empty());
+  EXPECT_EQ(here[0], '/');
+  EXPECT_NE(here.back(), '/');
+}
+
+TEST_F(Paths, ChangingFolderAndBack) {
+  fs::create_directory("Map");
+  std::string here = dir_current();
+  dir_change("MAP");
+  EXPECT_EQ(dir_current(), here + "/Map");
+  dir_change("..");
+  EXPECT_EQ(dir_current(), here);
+  EXPECT_TRUE(error_log().empty());
+  dir_change("nowhere");
+  EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
+  EXPECT_EQ(dir_current(), here);
+}
+
+TEST_F(Paths, MakingFolders) {
+  dir_make("TEXTURES");
+  EXPECT_TRUE(fs::is_directory("TEXTURES"));
+  EXPECT_TRUE(error_log().empty());
+  dir_make("textures");  // the same folder by case-blind matching
+  EXPECT_EQ(error_last(), ERR_PATH_ACCESS);
+  write_file("SWAPP", "a file in the way");
+  error_log_clear();
+  dir_make("swapp");
+  EXPECT_EQ(error_last(), ERR_PATH_ACCESS);
+  error_log_clear();
+  dir_make("no\\such\\folder");
+  EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
+  error_log_clear();
+  dir_make("SWAPP\\inside");
+  EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
+  EXPECT_EQ(error_log().size(), 1u);
+}
+
+TEST_F(Paths, DeletingFiles) {
+  write_file("---png_extr_", "x");
+  file_delete("---PNG_EXTR_");
+  EXPECT_FALSE(fs::exists("---png_extr_"));
+  EXPECT_TRUE(error_log().empty());
+  file_delete("---png_extr_");
+  EXPECT_EQ(error_last(), ERR_FILE_NOT_FOUND);
+  error_log_clear();
+  file_delete("nofolder\\x");
+  EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
+  fs::create_directory("folder");
+  error_log_clear();
+  file_delete("folder");
+  EXPECT_EQ(error_last(), ERR_PERMISSION);
+  EXPECT_TRUE(fs::is_directory("folder"));
+}
+
+TEST_F(Paths, RenameReplacesTheTarget) {
+  write_file("editor.new", "new");
+  write_file("Editor.ini", "old");
+  EXPECT_TRUE(file_rename("editor.new", "EDITOR.INI"));
+  EXPECT_EQ(read_file("Editor.ini"), "new");
+  EXPECT_FALSE(fs::exists("editor.new"));
+  EXPECT_FALSE(fs::exists("EDITOR.INI"));
+  EXPECT_FALSE(file_rename("missing", "other"));
+  EXPECT_FALSE(fs::exists("other"));
+}
+
+TEST_F(Paths, ListingNamesEveryEntrySortedWithCrLf) {
+  write_file("b.txt", "");
+  write_file("A.PNG", "");
+  fs::create_directory("sub");
+  write_file("with blank.JPG", "");
+  dir_list_to_file("__swap-.txt");
+  EXPECT_EQ(read_file("__swap-.txt"), "A.PNG\r\nb.txt\r\nsub\r\nwith blank.JPG\r\n");
+  // A second listing replaces the first, which by then is one of the entries.
+  fs::remove("b.txt");
+  dir_list_to_file("__swap-.txt");
+  EXPECT_EQ(read_file("__swap-.txt"), "A.PNG\r\n__swap-.txt\r\nsub\r\nwith blank.JPG\r\n");
+}
+
+TEST_F(Paths, ListingAsThePickerReadsIt) {
+  fs::create_directory("TEXTURES");
+  write_file("TEXTURES/wall.png", "");
+  write_file("TEXTURES/floor.JPG", "");
+  dir_change("textures");
+  if (file_exists("__swap-.txt")) file_delete("__swap-.txt");
+  dir_list_to_file("__swap-.txt");
+  ASSERT_TRUE(file_exists("__swap-.txt"));
+  int n = file_number_next();
+  file_open("__swap-.txt", FILE_INPUT, n);
+  std::vector<std::string> names;
+  while (!file_eof(n)) names.push_back(file_read_line(n));
+  file_close(n);
+  dir_change("..");
+  EXPECT_EQ(names, (std::vector<std::string>{"floor.JPG", "wall.png"}));
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(Paths, EmptyFolderListsNothing) {
+  dir_list_to_file("list.txt");
+  EXPECT_TRUE(file_exists("list.txt"));
+  EXPECT_EQ(read_file("list.txt"), "");
+}
+
+TEST_F(Paths, ListingThatCannotBeWrittenLeavesNoFile) {
+  dir_list_to_file("nofolder\\list.txt");
+  EXPECT_FALSE(file_exists("nofolder\\list.txt"));
+}
+
+TEST(Environment, VariablesOrEmpty) {
+  setenv("PLATFORM_TEST_VARIABLE", "C:\\WINDOWS", 1);
+  EXPECT_EQ(env_get("PLATFORM_TEST_VARIABLE"), "C:\\WINDOWS");
+  unsetenv("PLATFORM_TEST_VARIABLE");
+  EXPECT_EQ(env_get("PLATFORM_TEST_VARIABLE"), "");
+}
+
+TEST_F(Paths, ProgramFolderBecomesCurrent) {
+  program_folder_enter("");
+  EXPECT_EQ(dir_current(), fs::canonical("/proc/self/exe").parent_path().string());
+}
+
+}  // namespace
