@@ -1,0 +1,309 @@
+// 2-D drawing on the destination: points, lines, boxes, image copies and colours.
+// Every rectangle includes both corners, which may come in any order; every coordinate is
+// rounded half-even; everything is clipped to the image.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/image_store.h"
+#include "platform/raster.h"
+
+namespace {
+
+struct Rect {
+  int x1, y1, x2, y2;  // inclusive; x1 <= x2 and y1 <= y2 once ordered
+};
+
+Rect rect_ordered(double x1, double y1, double x2, double y2) {
+  int ax = coord_round(x1), ay = coord_round(y1), bx = coord_round(x2), by = coord_round(y2);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+// Clips an ordered rectangle to the image; false when nothing of it remains.
+bool rect_clip(Rect& r, const Image& img) {
+  r.x1 = std::max(r.x1, 0);
+  r.y1 = std::max(r.y1, 0);
+  r.x2 = std::min(r.x2, img.width - 1);
+  r.y2 = std::min(r.y2, img.height - 1);
+  return r.x1 <= r.x2 && r.y1 <= r.y2;
+}
+
+uint32_t* row_of(Image& img, int y) { return img.pixels.data() + static_cast<size_t>(y) * img.width; }
+
+bool draws_nothing(const Image& img, Color color) {
+  return img.mode != IMAGE_256 && (color >> 24) == 0;
+}
+
+void fill_rect(Image& img, Rect r, Color color) {
+  if (draws_nothing(img, color) || !rect_clip(r, img)) return;
+  bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
+  uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
+  for (int y = r.y1; y <= r.y2; ++y) {
+    uint32_t* row = row_of(img, y);
+    if (replace)
+      std::fill(row + r.x1, row + r.x2 + 1, value);
+    else
+      for (int x = r.x1; x <= r.x2; ++x) row[x] = blend_pixel(row[x], color);
+  }
+}
+
+void plot(Image& img, int x, int y, Color color) {
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+  store_pixel(img, row_of(img, y)[x], color);
+}
+
+// Pixels of the line from a to b along its longer axis, the other coordinate rounded
+// (halves away from a). Only the steps that fall inside the image are visited, so a line
+// with far-away end points costs no more than one across the image.
+void line_pixels(Image& img, int ax, int ay, int bx, int by, Color color) {
+  bool x_major = std::abs(int64_t(bx) - ax) >= std::abs(int64_t(by) - ay);
+  int64_t a_major = x_major ? ax : ay, b_major = x_major ? bx : by;
+  int64_t a_minor = x_major ? ay : ax, b_minor = x_major ? by : bx;
+  int64_t major_size = x_major ? img.width : img.height;
+  int64_t n = std::abs(b_major - a_major), m = std::abs(b_minor - a_minor);
+  int64_t step = b_major >= a_major ? 1 : -1, minor_step = b_minor >= a_minor ? 1 : -1;
+  // Steps i in [0, n] whose major coordinate a_major + i*step lies in [0, major_size - 1].
+  int64_t lo = 0, hi = n;
+  if (step > 0) {
+    lo = std::max(lo, -a_major);
+    hi = std::min(hi, major_size - 1 - a_major);
+  } else {
+    lo = std::max(lo, a_major - (major_size - 1));
+    hi = std::min(hi, a_major);
+  }
+  for (int64_t i = lo; i <= hi; ++i) {
+    int64_t major = a_major + i * step;
+    int64_t minor = a_minor + (n == 0 ? 0 : (2 * i * m + n) / (2 * n)) * minor_step;
+    int64_t x = x_major ? major : minor, y = x_major ? minor : major;
+    plot(img, static_cast<int>(x), static_cast<int>(y), color);
+  }
+}
+
+// The outline: each pixel once, so a translucent colour blends evenly all round.
+void outline_rect(Image& img, Rect r, Color color) {
+  if (draws_nothing(img, color)) return;
+  fill_rect(img, {r.x1, r.y1, r.x2, r.y1}, color);
+  if (r.y2 != r.y1) fill_rect(img, {r.x1, r.y2, r.x2, r.y2}, color);
+  if (r.y2 - r.y1 < 2) return;
+  fill_rect(img, {r.x1, r.y1 + 1, r.x1, r.y2 - 1}, color);
+  if (r.x2 != r.x1) fill_rect(img, {r.x2, r.y1 + 1, r.x2, r.y2 - 1}, color);
+}
+
+Color foreground() {
+  const Image* img = dest_image();
+  return img ? img->foreground : 0xFFFFFFFF;
+}
+
+// ---------------------------------------------------------------- image copies
+
+// For each destination index t in [first, last] of a span of `dst_size` pixels, the
+// source index (0-based within a span of `src_size` pixels), nearest pixel centre,
+// reversed when `mirror`.
+std::vector<int> span_map(int64_t first, int64_t last, int64_t dst_size, int64_t src_size,
+                          bool mirror) {
+  std::vector<int> map;
+  map.reserve(static_cast<size_t>(last - first + 1));
+  for (int64_t t = first; t <= last; ++t) {
+    int64_t j = ((2 * t + 1) * src_size) / (2 * dst_size);
+    map.push_back(static_cast<int>(mirror ? src_size - 1 - j : j));
+  }
+  return map;
+}
+
+bool row_opaque(const uint32_t* p, int n) {
+  uint32_t all = 0xFFFFFFFF;
+  for (int i = 0; i < n; ++i) all &= p[i];
+  return (all >> 24) == 255;
+}
+
+// Copies the source rectangle (sx1, sy1)-(sx2, sy2) into the destination rectangle
+// (dx1, dy1)-(dx2, dy2), both inclusive and unordered; a reversed axis in exactly one of
+// them mirrors the copy. Source pixels outside the source image are not drawn.
+void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& dst, int dx1,
+              int dy1, int dx2, int dy2) {
+  bool mirror_x = (sx2 < sx1) != (dx2 < dx1), mirror_y = (sy2 < sy1) != (dy2 < dy1);
+  Rect s{std::min(sx1, sx2), std::min(sy1, sy2), std::max(sx1, sx2), std::max(sy1, sy2)};
+  Rect d{std::min(dx1, dx2), std::min(dy1, dy2), std::max(dx1, dx2), std::max(dy1, dy2)};
+  int64_t sw = int64_t(s.x2) - s.x1 + 1, sh = int64_t(s.y2) - s.y1 + 1;
+  int64_t dw = int64_t(d.x2) - d.x1 + 1, dh = int64_t(d.y2) - d.y1 + 1;
+  Rect c = d;
+  if (!rect_clip(c, dst)) return;
+  // Drawing an image onto itself reads from a snapshot.
+  Image snapshot;
+  const Image* src = &source;
+  if (&source == &dst) {
+    snapshot = source;
+    src = &snapshot;
+  }
+  std::vector<int> xs = span_map(c.x1 - d.x1, c.x2 - d.x1, dw, sw, mirror_x);
+  std::vector<int> ys = span_map(c.y1 - d.y1, c.y2 - d.y1, dh, sh, mirror_y);
+  int n = static_cast<int>(xs.size());
+  for (int& x : xs) x = int(s.x1 + x);
+  for (int& y : ys) y = int(s.y1 + y);
+  bool contiguous = !mirror_x && sw == dw && xs.front() >= 0 && xs.back() < src->width;
+  bool raw_rows = contiguous && src->mode != IMAGE_256 && dst.mode != IMAGE_256;
+  bool index_copy = src->mode == IMAGE_256 && dst.mode == IMAGE_256;
+  for (int i = 0; i < static_cast<int>(ys.size()); ++i) {
+    int sy = ys[i];
+    if (sy < 0 || sy >= src->height) continue;
+    const uint32_t* srow = src->pixels.data() + static_cast<size_t>(sy) * src->width;
+    uint32_t* drow = row_of(dst, c.y1 + i) + c.x1;
+    if (raw_rows && row_opaque(srow + xs[0], n)) {
+      std::memcpy(drow, srow + xs[0], static_cast<size_t>(n) * 4);
+      continue;
+    }
+    for (int k = 0; k < n; ++k) {
+      int sx = xs[k];
+      if (sx < 0 || sx >= src->width) continue;
+      if (index_copy) {
+        if (static_cast<int>(srow[sx]) != src->transparent_index) drow[k] = srow[sx];
+      } else if (src->mode == IMAGE_256) {
+        uint32_t color = image_color_at(*src, sx, sy);
+        if (color >> 24) store_pixel(dst, drow[k], color);
+      } else {
+        store_pixel(dst, drow[k], srow[sx]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- drawing
+
+void dest_clear(Color color) {
+  Image* img = dest_image();
+  if (!img) return;
+  std::fill(img->pixels.begin(), img->pixels.end(), img->mode == IMAGE_256 ? (color & 255) : color);
+  img->cursor_x = img->cursor_y = 0;
+}
+
+void pixel_set(double x, double y, Color color) {
+  Image* img = dest_image();
+  if (img) plot(*img, coord_round(x), coord_round(y), color);
+}
+
+void pixel_set(double x, double y) { pixel_set(x, y, foreground()); }
+
+void line_draw(double x1, double y1, double x2, double y2, Color color) {
+  Image* img = dest_image();
+  if (!img || draws_nothing(*img, color)) return;
+  line_pixels(*img, coord_round(x1), coord_round(y1), coord_round(x2), coord_round(y2), color);
+}
+
+void line_draw(double x1, double y1, double x2, double y2) {
+  line_draw(x1, y1, x2, y2, foreground());
+}
+
+void box_draw(double x1, double y1, double x2, double y2, Color color) {
+  Image* img = dest_image();
+  if (img) outline_rect(*img, rect_ordered(x1, y1, x2, y2), color);
+}
+
+void box_draw(double x1, double y1, double x2, double y2) {
+  box_draw(x1, y1, x2, y2, foreground());
+}
+
+void box_fill(double x1, double y1, double x2, double y2, Color color) {
+  Image* img = dest_image();
+  if (img) fill_rect(*img, rect_ordered(x1, y1, x2, y2), color);
+}
+
+void box_fill(double x1, double y1, double x2, double y2) {
+  box_fill(x1, y1, x2, y2, foreground());
+}
+
+void image_put(Handle source, double x, double y, Handle destination) {
+  const Image* src = image_get_checked(source);
+  if (!src) return;
+  Image* dst = dest_or(destination);
+  if (!dst) return;
+  int dx = coord_round(x), dy = coord_round(y);
+  put_rect(*src, 0, 0, src->width - 1, src->height - 1, *dst, dx, dy, dx + src->width - 1,
+           dy + src->height - 1);
+}
+
+void image_put_scaled(Handle source, double x1, double y1, double x2, double y2,
+                      Handle destination) {
+  const Image* src = image_get_checked(source);
+  if (!src) return;
+  Image* dst = dest_or(destination);
+  if (!dst) return;
+  put_rect(*src, 0, 0, src->width - 1, src->height - 1, *dst, coord_round(x1), coord_round(y1),
+           coord_round(x2), coord_round(y2));
+}
+
+void image_put_part(Handle source, double sx1, double sy1, double sx2, double sy2, double x1,
+                    double y1, double x2, double y2, Handle destination) {
+  const Image* src = image_get_checked(source);
+  if (!src) return;
+  Image* dst = dest_or(destination);
+  if (!dst) return;
+  put_rect(*src, coord_round(sx1), coord_round(sy1), coord_round(sx2), coord_round(sy2), *dst,
+           coord_round(x1), coord_round(y1), coord_round(x2), coord_round(y2));
+}
+
+void image_put_all(Handle source, Handle destination) {
+  const Image* src = image_get_checked(source);
+  if (!src) return;
+  Image* dst = dest_or(destination);
+  if (!dst) return;
+  put_rect(*src, 0, 0, src->width - 1, src->height - 1, *dst, 0, 0, dst->width - 1,
+           dst->height - 1);
+}
+
+void image_put_all_part(Handle source, double sx1, double sy1, double sx2, double sy2,
+                        Handle destination) {
+  const Image* src = image_get_checked(source);
+  if (!src) return;
+  Image* dst = dest_or(destination);
+  if (!dst) return;
+  put_rect(*src, coord_round(sx1), coord_round(sy1), coord_round(sx2), coord_round(sy2), *dst, 0,
+           0, dst->width - 1, dst->height - 1);
+}
+
+// ---------------------------------------------------------------- colours
+
+void color_set(Color foreground, Color background) {
+  Image* img = dest_image();
+  if (!img) return;
+  img->foreground = foreground;
+  img->background = background;
+}
+
+void color_set_foreground(Color foreground) {
+  if (Image* img = dest_image()) img->foreground = foreground;
+}
+
+void color_set_background(Color background) {
+  if (Image* img = dest_image()) img->background = background;
+}
+
+Color color_foreground_get() { return foreground(); }
+
+Color color_background_get() {
+  const Image* img = dest_image();
+  return img ? img->background : 0xFF000000;
+}
+
+namespace {
+uint32_t channel(double v) {
+  if (!(v > 0)) return 0;  // also NaN
+  if (v >= 255) return 255;
+  return static_cast<uint32_t>(std::nearbyint(v));
+}
+uint32_t channel(int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); }
+}  // namespace
+
+Color color_rgb(double red, double green, double blue) {
+  return 0xFF000000 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+Color rgb_pack(int red, int green, int blue) {
+  return 0xFF000000 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+Color argb_pack(int red, int green, int blue, int alpha) {
+  return channel(alpha) << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
