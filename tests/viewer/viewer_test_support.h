@@ -1,0 +1,49 @@
+// Shared by the viewer tests: a fresh world per test, grids from pictures, and vertex checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "viewer/viewer.h"
+
+class ViewerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    error_log_clear();
+    ViewerReset();
+  }
+};
+
+// A wall grid from rows of text ('#' a wall), with the extra empty column and row that
+// LoadWorld gives WallFlagGrid.
+inline void WallsFromPicture(const std::vector<std::string>& rows) {
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+  grid_redim(WallFlagGrid, 0, w, 0, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) WallFlagGrid(x, y) = rows[y][x] == '#' ? 1 : 0;
+  MapColumns = static_cast<float>(w);
+  MapRows = static_cast<float>(h);
+}
+
+struct Corner {
+  float x, y, z;
+};
+
+inline void ExpectVertex(int i, Corner c) {
+  const VertexRecord& v = VertexTable(i);
+  EXPECT_FLOAT_EQ(v.X, c.x) << "vertex " << i;
+  EXPECT_FLOAT_EQ(v.Y, c.y) << "vertex " << i;
+  EXPECT_FLOAT_EQ(v.Z, c.z) << "vertex " << i;
+}
+
+inline void ExpectQuad(int first, Corner a, Corner b, Corner c, Corner d) {
+  ExpectVertex(first, a);
+  ExpectVertex(first + 1, b);
+  ExpectVertex(first + 2, c);
+  ExpectVertex(first + 3, d);
+}

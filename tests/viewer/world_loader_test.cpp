@@ -1,0 +1,231 @@
+// Reading a map file into the world: texture files in "SWAPP", hardware images, cells, and the
+// refusal of files that cannot be trusted.
+#include <filesystem>
+
+#include "tests/mapfile/map_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorldLoader : public MapFolderTest {
+ protected:
+  void SetUp() override {
+    MapFolderTest::SetUp();
+    ViewerReset();
+  }
+
+  // A real image file of one colour, made by the platform's writer ("png" or "bmp").
+  static std::string ImageFile(const std::string& extension, Color color) {
+    const Handle image = image_new(4, 4);
+    dest_set(image);
+    dest_clear(color);
+    const std::string name = "made." + extension;
+    image_save(name, image, 0, 0, 3, 3);
+    image_free(image);
+    std::string bytes = ReadFile(name);
+    fs::remove(name);
+    return bytes;
+  }
+
+  static int ErrorsNumbered(int number) {
+    int n = 0;
+    for (const ErrorRecord& e : error_log()) n += e.number == number;
+    return n;
+  }
+
+  static bool WorldIsEmpty() {
+    return array_ubound(CellTable) == 0 && array_ubound(VertexTable) == 0 && MapColumns == 0 &&
+           MapRows == 0;
+  }
+
+  // Images of the quads of cell c, which all carry one texture.
+  static Handle ImageOfCell(int c) { return VertexTable(CellTable(c).FirstVertex).Image; }
+};
+
+const Color Red = 0xFFFF0000, Blue = 0xFF0000FF;
+
+TEST_F(WorldLoader, BuildsWallsThenFloorsThenCeilingsWithLoadedTextures) {
+  // 4 x 3: walls at (1,1) and (2,1); floors everywhere; a ceiling over (2,1) and (0,0).
+  std::vector<int32_t> wall(12, -1), floor(12, 2), ceiling(12, -1);
+  wall[5] = 1, wall[6] = 1;
+  ceiling[6] = 1, ceiling[0] = 2;
+  WriteFile("m.map", MakeMap({{"w.png", ImageFile("png", Red)}, {"f.bmp", ImageFile("bmp", Blue)}},
+                             0, 4, 3, wall, floor, ceiling));
+  LoadWorld("m.map");
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(ReadFile("SWAPP/w.png"), ImageFile("png", Red));
+  EXPECT_EQ(ReadFile("SWAPP/f.bmp"), ImageFile("bmp", Blue));
+
+  EXPECT_EQ(MapColumns, 4);
+  EXPECT_EQ(MapRows, 3);
+  EXPECT_EQ(array_ubound(WallFlagGrid, 1), 4);
+  EXPECT_EQ(array_ubound(WallFlagGrid, 2), 3);
+  for (int x = 0; x <= 4; ++x) EXPECT_EQ(WallFlagGrid(x, 3), 0);
+  for (int y = 0; y <= 3; ++y) EXPECT_EQ(WallFlagGrid(4, y), 0);
+  EXPECT_EQ(WallFlagGrid(1, 1), 1);
+  EXPECT_EQ(WallFlagGrid(2, 1), 1);
+
+  // Two walls side by side (codes 4 and 2), ten floors where no wall stands, two ceilings.
+  ASSERT_EQ(array_ubound(CellTable), 2 + 10 + 2);
+  EXPECT_EQ(CellTable(1).X, 1);
+  EXPECT_EQ(CellTable(2).X, 2);
+  EXPECT_EQ(CellTable(1).LastVertex - CellTable(1).FirstVertex + 1, 12);  // code 4
+  EXPECT_EQ(CellTable(3).X, 0);                                             // first floor
+  EXPECT_EQ(CellTable(3).Z, 0);
+  EXPECT_EQ(CellTable(13).X, 0);  // ceilings: (0,0) then (2,1)
+  EXPECT_EQ(CellTable(14).X, 2);
+  EXPECT_EQ(CellTable(14).Z, 1);
+
+  const Handle wall_image = ImageOfCell(1), floor_image = ImageOfCell(3);
+  EXPECT_LE(wall_image, HARDWARE_FIRST);
+  EXPECT_LE(floor_image, HARDWARE_FIRST);
+  EXPECT_EQ(pixel_get(wall_image, 1, 1), Red);
+  EXPECT_EQ(pixel_get(floor_image, 1, 1), Blue);
+  EXPECT_EQ(ImageOfCell(13), floor_image);
+  EXPECT_EQ(ImageOfCell(14), wall_image);
+}
+
+TEST_F(WorldLoader, AMissingMapGivesAnEmptyWorldAndMakesNoFile) {
+  fs::create_directory("map");
+  LoadWorld("map/nothing.map");
+  LoadWorld("nofolder/nothing.map");
+  EXPECT_TRUE(WorldIsEmpty());
+  EXPECT_FALSE(fs::exists("map/nothing.map"));
+  EXPECT_FALSE(fs::exists("SWAPP"));
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(WorldLoader, HostileAndDamagedFilesAreRefusedWhole) {
+  std::vector<int32_t> one(1, 1);
+  const std::string good = MakeMap({{"a.png", ImageFile("png", Red)}}, 0, 1, 1, one, one, one);
+  std::string lower = good;
+  lower.replace(0, 5, "map3d");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"lower-case signature", lower},
+      {"empty file", ""},
+      {"cut inside the header", good.substr(0, 12)},
+      {"cut inside the texture", good.substr(0, 40)},
+      {"last layer value missing", good.substr(0, good.size() - 4)},
+      {"texture count beyond the file", Bytes().raw("MAP3D").i32(0x7FFFFFFF).i32(0).i32(0).i32(0).s},
+      {"negative texture count", Bytes().raw("MAP3D").i32(-5).i32(0).i32(21).i32(21).i32(1).i32(1).s},
+      {"texture size beyond the file",
+       Bytes().raw("MAP3D").i32(1).i32(0).i32(30).i32(30).i32(1).i32(1 << 30).raw("a").i32(1).i32(1).s},
+      {"grid beyond the file",
+       Bytes().raw("MAP3D").i32(1).i32(0).i32(30).i32(30).i32(1).i32(0).raw("a").i32(50000).i32(50000).s},
+      {"wrong grid data offset",
+       Bytes().raw("MAP3D").i32(1).i32(0).i32(30).i32(99).i32(1).i32(0).raw("a").i32(1).i32(1)
+           .i32(1).i32(1).i32(1).s},
+  };
+  for (const auto& c : cases) {
+    ViewerReset();
+    WriteFile("h.map", c.bytes);
+    LoadWorld("h.map");
+    EXPECT_TRUE(WorldIsEmpty()) << c.what;
+    EXPECT_EQ(array_ubound(WallFlagGrid, 1), 0) << c.what;
+    EXPECT_FALSE(fs::exists("SWAPP")) << c.what;
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(WorldLoader, NamesThatAreNotPlainWriteNothingAndLoadNothing) {
+  fs::create_directory("inner");
+  const std::string png = ImageFile("png", Red);
+  std::vector<int32_t> wall = {1, 2, 3, 4, 5, 6, 7}, empty(7, -1);
+  WriteFile("inner/m.map",
+            MakeMap({{"..\\x.png", png}, {"../y.png", png}, {"c:z.png", png}, {".", png},
+                     {"..", png}, {"", png}, {"ok.png", png}},
+                    0, 7, 1, wall, empty, empty));
+  fs::current_path("inner");
+  LoadWorld("m.map");
+  fs::current_path("..");
+  EXPECT_FALSE(fs::exists("x.png"));
+  EXPECT_FALSE(fs::exists("y.png"));
+  EXPECT_FALSE(fs::exists("inner/c:z.png"));
+  EXPECT_FALSE(fs::exists("inner/SWAPP/c:z.png"));
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator("inner/SWAPP")) written.push_back(e.path().filename());
+  EXPECT_EQ(written, std::vector<std::string>{"ok.png"});
+  // Every wall is built; only the last one has a texture, and nothing is reported.
+  ASSERT_EQ(array_ubound(CellTable), 7);
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(ImageOfCell(c), 0) << c;
+  EXPECT_LE(ImageOfCell(7), HARDWARE_FIRST);
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(WorldLoader, TwoEntriesOfOneNameEachKeepTheirOwnBytes) {
+  std::vector<int32_t> wall = {1, 2}, empty(2, -1);
+  WriteFile("m.map", MakeMap({{"same.png", ImageFile("png", Red)}, {"same.png", ImageFile("png", Blue)}},
+                             0, 2, 1, wall, empty, empty));
+  LoadWorld("m.map");
+  ASSERT_EQ(array_ubound(CellTable), 2);
+  EXPECT_EQ(pixel_get(ImageOfCell(1), 0, 0), Red);
+  EXPECT_EQ(pixel_get(ImageOfCell(2), 0, 0), Blue);
+  EXPECT_EQ(ReadFile("SWAPP/same.png"), ImageFile("png", Blue));
+}
+
+TEST_F(WorldLoader, AnExistingLongerTextureIsReplacedWhole) {
+  fs::create_directory("SWAPP");
+  WriteFile("SWAPP/t.png", std::string(5000, 'x'));
+  std::vector<int32_t> wall = {1}, empty(1, -1);
+  const std::string png = ImageFile("png", Red);
+  WriteFile("m.map", MakeMap({{"t.png", png}}, 0, 1, 1, wall, empty, empty));
+  LoadWorld("m.map");
+  EXPECT_EQ(ReadFile("SWAPP/t.png"), png);
+}
+
+TEST_F(WorldLoader, ATextureThatWillNotLoadIsReportedOnceAndItsWallsStillBlock) {
+  std::vector<int32_t> wall = {1, 2, -1}, floor = {-1, -1, 1}, empty(3, -1);
+  WriteFile("m.map", MakeMap({{"bad.png", "not an image"}, {"empty.png", ""}}, 0, 3, 1, wall,
+                             floor, empty));
+  LoadWorld("m.map");
+  EXPECT_EQ(ErrorsNumbered(ERR_INVALID_HANDLE), 2);  // one for each texture
+  EXPECT_EQ(error_log().size(), 2u);
+  EXPECT_TRUE(fs::exists("SWAPP/empty.png"));
+  EXPECT_EQ(fs::file_size("SWAPP/empty.png"), 0u);
+  ASSERT_EQ(array_ubound(CellTable), 3);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(ImageOfCell(c), 0);
+  EXPECT_EQ(WallFlagGrid(0, 0), 1);
+  EXPECT_EQ(WallFlagGrid(1, 0), 1);
+}
+
+TEST_F(WorldLoader, LayerValuesNamingNoTextureBuildNothingAndAreReportedOnce) {
+  // Values 0 and 3 (above N = 2) in every layer; one good wall at (4, 0).
+  std::vector<int32_t> wall = {0, 3, 0, 3, 1}, floor = {0, 3, -1, 1, 1}, ceiling = {3, 0, 0, -1, 2};
+  const std::string png = ImageFile("png", Red);
+  WriteFile("m.map", MakeMap({{"a.png", png}, {"b.png", png}}, 0, 5, 1, wall, floor, ceiling));
+  LoadWorld("m.map");
+  EXPECT_EQ(ErrorsNumbered(ERR_SUBSCRIPT), 1);
+  EXPECT_EQ(error_log().size(), 1u);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(WallFlagGrid(x, 0), 0) << x;  // no invisible walls
+  EXPECT_EQ(WallFlagGrid(4, 0), 1);
+  // The good wall, the floor at (3, 0) (no wall there), the ceiling at (4, 0).
+  ASSERT_EQ(array_ubound(CellTable), 3);
+  EXPECT_EQ(CellTable(1).X, 4);
+  EXPECT_EQ(CellTable(2).X, 3);
+  EXPECT_EQ(CellTable(3).X, 4);
+}
+
+TEST_F(WorldLoader, FloorUnderAWallIsIgnoredAndCeilingOverItIsBuilt) {
+  std::vector<int32_t> one = {1};
+  WriteFile("m.map", MakeMap({{"a.png", ImageFile("png", Red)}}, 0, 1, 1, one, one, one));
+  LoadWorld("m.map");
+  ASSERT_EQ(array_ubound(CellTable), 2);
+  EXPECT_EQ(CellTable(2).LastVertex - CellTable(2).FirstVertex + 1, 4);
+  EXPECT_EQ(VertexTable(CellTable(2).FirstVertex).Y, 2.0f);
+}
+
+TEST_F(WorldLoader, AllEmptyLayersStillWriteTheTextures) {
+  std::vector<int32_t> empty(4, -1);
+  WriteFile("m.map", MakeMap({{"a.png", ImageFile("png", Red)}}, 0, 2, 2, empty, empty, empty));
+  LoadWorld("m.map");
+  EXPECT_EQ(array_ubound(CellTable), 0);
+  EXPECT_TRUE(fs::exists("SWAPP/a.png"));
+  EXPECT_EQ(MapColumns, 2);
+}
+
+}  // namespace
