@@ -1,0 +1,143 @@
+// "editor.ini": a header row, then one setting a row, its value from column 40. The reader
+// goes by row number only; labels are there for people editing the file by hand.
+#include "editor/model/settings.h"
+
+#include "editor/model/model.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char* const SettingsFileName = "editor.ini";
+const char* const SettingsHeader =
+    "Commented INI file: Program use byte positions 41++ to read on every row. Read not first row "
+    "and read not first 40 characters on rows!";
+constexpr int SettingsValueColumn = 40;
+constexpr int SettingsRows = 22;
+// The largest map "Grid Setup" can make; a size outside 1 .. this comes from a damaged file.
+constexpr float MapSizeLimit = 999;
+constexpr float MapSizeDefault = 100;
+
+enum ValueKind { VALUE_F32, VALUE_U32, VALUE_I16 };
+
+struct SettingsRow {
+  const char* label;
+  const char* defaultText;
+  ValueKind kind;
+  float* f32;  // the variable of a VALUE_F32 row
+};
+
+// Rows 2 to 22 in file order; row 8's label differs in a rewritten file.
+const SettingsRow kRows[SettingsRows - 1] = {
+    {"SET MAP X RESOLUTION:", "100", VALUE_F32, &MapWidth},
+    {"SET MAP Y RESOLUTION:", "100", VALUE_F32, &MapHeight},
+    {"SET MAP COLOR RGB32:", " 4294967295", VALUE_U32, nullptr},
+    {"SET MAP VISIBILITY:", "1", VALUE_F32, &ShowGrid},
+    {"SHOW COMMENTS ON MAP:", "1", VALUE_F32, &ShowComments},
+    {"TIME BEFORE SHOW COMMENTS:", "2", VALUE_F32, &CommentDelay},
+    {"LAYERS SETUP (0 TO 4):", "0", VALUE_I16, nullptr},
+    {"MOUSE DRAW SETTING (0 or 1):", "0", VALUE_F32, &MouseMode},
+    {"Walls - Height From (-2 default):", "-2", VALUE_F32, &WallHeightFrom},
+    {"Walls - Height To (2 default):", "2", VALUE_F32, &WallHeightTo},
+    {"Walls - Walls to 1 texture (1):", "1", VALUE_F32, &WallTextureSpan},
+    {"Walls - texture effect (0 def):", "0", VALUE_F32, &WallTextureEffect},
+    {"Ceiling - Height From (2 default):", "2", VALUE_F32, &CeilingHeightFrom},
+    {"Ceiling - Height To (2 default):", "2", VALUE_F32, &CeilingHeightTo},
+    {"Ceiling - Walls to 1 texture (1):", "1", VALUE_F32, &CeilingTextureSpan},
+    {"Ceiling - texture effect (0 def):", "0", VALUE_F32, &CeilingTextureEffect},
+    {"Floors - Height From (-2 default):", "-2", VALUE_F32, &FloorHeightFrom},
+    {"Floors - Height To (-2 default):", "-2", VALUE_F32, &FloorHeightTo},
+    {"Floors - Walls to 1 texture (1):", "1", VALUE_F32, &FloorTextureSpan},
+    {"Floors - texture effect (0 def):", "0", VALUE_F32, &FloorTextureEffect},
+    {"Copy/Insert function setup: (0 or 1):", "1", VALUE_F32, &CopyInsertMode},
+};
+const char* const kLayersRewrittenLabel = "LAYERS SETTINGS (0 - 4):";
+
+void StoreValue(const SettingsRow& row, double number) {
+  switch (row.kind) {
+    case VALUE_F32: *row.f32 = float(number); break;
+    case VALUE_U32: GridColor = to_u32(number); break;
+    case VALUE_I16: LayersMode = to_i16(float(number)); break;
+  }
+}
+
+std::string ValueText(const SettingsRow& row) {
+  switch (row.kind) {
+    case VALUE_F32: return number_text_f32(*row.f32) + " ";
+    case VALUE_U32: return number_text_u32(GridColor);
+    case VALUE_I16: return number_text_i16(LayersMode) + " ";
+  }
+  return "";
+}
+
+void StoreDefaults() {
+  for (const SettingsRow& row : kRows) StoreValue(row, text_to_number(row.defaultText));
+}
+
+// A map no grid can have would leave the editor with no cells or make it reserve
+// memory it cannot have.
+void KeepMapSizeUsable(float& size) {
+  if (!(size >= 1 && size <= MapSizeLimit)) size = MapSizeDefault;
+}
+
+// Opens a file and tells whether that worked, so that a failed open, already reported,
+// does not go on to report every read or write of the unopened number as well.
+bool OpenSettingsFile(FileMode mode, int number) {
+  size_t errorsBefore = error_log().size();
+  file_open(SettingsFileName, mode, number);
+  return error_log().size() == errorsBefore;
+}
+
+void ReadSettingsFile() {
+  int n = file_number_next();
+  bool opened = OpenSettingsFile(FILE_INPUT, n);
+  // A row the file lacks (or that could not be read at all) keeps its default.
+  StoreDefaults();
+  for (int r = 1; r <= SettingsRows && opened && !file_eof(n); ++r) {
+    std::string text = file_read_line(n);
+    if (r == 1) continue;
+    std::string value = string_trim(string_mid(text, SettingsValueColumn));
+    StoreValue(kRows[r - 2], text_to_number(value));
+  }
+  file_close(n);
+  KeepMapSizeUsable(MapWidth);
+  KeepMapSizeUsable(MapHeight);
+}
+
+void WriteRow(int n, const char* label, const std::string& value) {
+  file_print(n, label, false, false);
+  print_tab(n, SettingsValueColumn);
+  file_print(n, value);
+}
+
+void CreateSettingsFile() {
+  int n = file_number_next();
+  if (OpenSettingsFile(FILE_OUTPUT, n)) {
+    file_print(n, SettingsHeader);
+    for (const SettingsRow& row : kRows) WriteRow(n, row.label, row.defaultText);
+  }
+  file_close(n);
+  StoreDefaults();
+}
+
+}  // namespace
+
+void LoadSettings() {
+  PLACE();
+  if (file_exists(SettingsFileName))
+    ReadSettingsFile();
+  else
+    CreateSettingsFile();
+}
+
+void SaveSettings() {
+  PLACE();
+  int n = file_number_next();
+  if (OpenSettingsFile(FILE_OUTPUT, n)) {
+    file_print(n, SettingsHeader);
+    for (const SettingsRow& row : kRows) {
+      const char* label = row.kind == VALUE_I16 ? kLayersRewrittenLabel : row.label;
+      WriteRow(n, label, ValueText(row));
+    }
+  }
+  file_close(n);
+}
