@@ -136,7 +136,9 @@ int host_open(const std::string& path, FileMode mode, bool& writable) {
   } else {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+      int refused = errno;
       fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) errno = refused;  // could not be made: refused, not missing
       writable = false;
     }
   }

@@ -72,6 +72,14 @@ TEST_F(Files, RefusedAccessByModeBits) {
   file_open("readonly.bin", FILE_BINARY, 2);
   EXPECT_EQ(error_last(), 0);
   EXPECT_EQ(file_get_string(2, 1, 3), "abc");
+  std::filesystem::create_directory("shut");
+  chmod("shut", 0555);
+  error_log_clear();
+  file_open("shut/new.bin", FILE_BINARY, 3);
+  EXPECT_EQ(error_last(), ERR_PERMISSION);
+  error_log_clear();
+  file_open("shut/new.txt", FILE_OUTPUT, 3);
+  EXPECT_EQ(error_last(), ERR_PERMISSION);
 }
 
 // A running program cannot be written, for root too: binary mode falls back to reading.
