@@ -1,0 +1,137 @@
+// "Load Map": a map file into the model, its textures into the texture folder.
+#include <algorithm>
+#include <vector>
+
+#include "editor/model/map_document.h"
+#include "editor/model/model.h"
+
+namespace {
+
+struct LoadedLayers {
+  std::vector<int32_t> wall, floor, ceiling;
+};
+
+void PrintHeaderLines(const MapHeader& h) {
+  text_print("V souboru je:" + number_text_i32(h.TextureCount) + " textur");
+  text_print("V souboru je:" + number_text_i32(h.CellCount) + " vrcholu");
+  text_print("Zacatek dat textur: " + number_text_i32(h.TextureDataOffset) + " ");
+  text_print("Zacatek dat vrcholu: " + number_text_i32(h.GridDataOffset) + " ");
+  frame_display();
+}
+
+// Each usable texture written out as "TEXTURES\<name>"; answers the paths, "" where the name
+// was refused.
+std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
+  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < m.Entries.size(); ++k) {
+    const std::string& name = m.Entries[k].Name;
+    if (!MapNameIsPlain(name)) {
+      paths.emplace_back();
+      continue;
+    }
+    std::string path = "TEXTURES\\" + name;
+    std::vector<uint8_t> bytes = MapFileReadTexture(file, m, static_cast<int>(k));
+    int out = file_number_next();
+    file_open(path, FILE_OUTPUT, out);
+    file_close(out);
+    file_open(path, FILE_BINARY, out);
+    if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
+    file_close(out);
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// The old textures' images go with the entries that held them.
+void FreeOldTextures() {
+  std::vector<int32_t> freed;
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
+    int32_t h = TextureList(i).Handle;
+    if (h >= -1 || std::find(freed.begin(), freed.end(), h) != freed.end()) continue;
+    image_free(h);
+    freed.push_back(h);
+    if (static_cast<int32_t>(CurrentTexture) == h) CurrentTexture = 0;
+  }
+}
+
+void RebuildTextureList(const std::vector<std::string>& paths) {
+  array_redim(TextureList, 0, static_cast<int>(paths.size()) - 1);
+  for (size_t k = 0; k < paths.size(); ++k) {
+    TextureEntry& e = TextureList(static_cast<int>(k));
+    e.FilePath = paths[k];
+    e.Handle = paths[k].empty() ? -1 : LoadTextureImage(paths[k]);
+  }
+}
+
+// Every map grid takes the map's size, so no later access by column and row leaves one.
+void SizeGrids(int w, int h) {
+  for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid})
+    grid_redim(*g, 0, w, 0, h);
+  grid_redim_preserve(ObjectGrid, 0, w, 0, h);
+  grid_redim_preserve(SoundGrid, 0, w, 0, h);
+  for (Grid2<HeightRecord>* g : {&WallHeightGrid, &CeilingHeightGrid, &FloorHeightGrid})
+    grid_redim_preserve(*g, 0, w, 0, h);
+  MapWidth = static_cast<float>(w);
+  MapHeight = static_cast<float>(h);
+}
+
+// Cell values that name no texture (0 or above the count) load as empty cells; answers how
+// many there were.
+int64_t FillGrid(Grid2<int32_t>& grid, const std::vector<int32_t>& values, int w, int h) {
+  const int32_t n = TextureList.count();
+  int64_t unnamed = 0;
+  size_t k = 0;
+  for (int y = 1; y <= h; ++y)
+    for (int x = 1; x <= w; ++x) {
+      int32_t v = values[k++];
+      if (v < 0) continue;
+      if (v == 0 || v > n) {
+        ++unnamed;
+        continue;
+      }
+      grid(x, y) = TextureList(v - 1).Handle;
+    }
+  return unnamed;
+}
+
+}  // namespace
+
+int32_t LoadTextureImage(const std::string& path) { return image_load(path, IMAGE_32); }
+
+void LoadMap(const std::string& path) {
+  if (path.empty() || !file_exists(path)) return;
+  int file = file_number_next();
+  file_open(path, FILE_BINARY, file);
+  MapLayout m;
+  if (MapFileInspectOpen(file, m) != MAP_OK) {
+    text_print("Unsupported MAP format.");
+    file_close(file);
+    return;
+  }
+  PrintHeaderLines(m.Header);
+  // The whole file is read before anything of the model changes.
+  LoadedLayers layers;
+  MapFileReadLayer(file, m, LAYER_WALL, layers.wall);
+  MapFileReadLayer(file, m, LAYER_FLOOR, layers.floor);
+  MapFileReadLayer(file, m, LAYER_CEILING, layers.ceiling);
+  std::vector<std::string> paths = ExtractTextures(file, m);
+  file_close(file);
+
+  FreeOldTextures();
+  RebuildTextureList(paths);
+  const int w = m.GridWidth, h = m.GridHeight;
+  SizeGrids(w, h);
+  int64_t unnamed = FillGrid(WallGrid, layers.wall, w, h);
+  unnamed += FillGrid(FloorGrid, layers.floor, w, h);
+  unnamed += FillGrid(CeilingGrid, layers.ceiling, w, h);
+  for (int x = 1; x <= w; ++x)
+    for (int y = 1; y <= h; ++y)
+      CellKindGrid(x, y) = static_cast<int32_t>(CellKind(static_cast<float>(x), static_cast<float>(y)));
+  ViewLeft = 0;
+  ViewRight = 36;
+  ViewTop = 0;
+  ViewBottom = 35;
+  // One report for the whole file, raised once the model is whole again.
+  if (unnamed > 0) error_raise(ERR_SUBSCRIPT);
+}

@@ -1,0 +1,38 @@
+// The map as a document: saving and loading map files with their textures, the texture list
+// upkeep, and the reset and emptiness tests behind "New Map" and "Load Map".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mapfile/mapfile.h"  // IsMapFile, MapPreview
+
+// Saves the model as a map file in the map folder ("MAP" in the current directory). `name`
+// becomes the full path used. The file is written beside its final name and renamed into
+// place, so an existing map is replaced only by a complete new one. Answers true when the map
+// was saved; false when there was no loaded texture (after the "Map is empty!" notice) or the
+// file could not be written.
+bool SaveMap(std::string& name);
+// The lowest TextureList index whose Handle equals `handle`; 0 when none does.
+int FindTextureIndex(int32_t handle);
+// The final component of a path: the text after its last "\" or "/".
+std::string FileNameOfPath(const std::string& path);
+
+// Loads a map file into the model: its textures are written into "TEXTURES" and loaded, the
+// grids take the map's size and cells. A missing file changes nothing; a file that is not a
+// whole, consistent map prints "Unsupported MAP format." and changes nothing.
+void LoadMap(const std::string& path);
+int32_t LoadTextureImage(const std::string& path);
+
+// Frees every loaded texture and leaves one empty entry; CurrentTexture becomes 0.
+void ClearTextureList();
+// Every cell of the three texture grids and of CellKindGrid becomes 0.
+void ResetMapGrids();
+// 1 when no cell of the three texture grids is painted, else 0.
+float MapIsEmpty();
+// 1 when no TextureList entry holds a loaded image, else 0.
+float TextureListIsEmpty();
+
+// Removes CurrentTexture from the active layer, and from the texture list once no layer
+// uses it any more.
+void DeleteTexture();

@@ -1,0 +1,46 @@
+// Emptying the texture list and the painted layers, and the tests whether anything is left.
+#include <algorithm>
+
+#include "editor/model/map_document.h"
+#include "editor/model/model.h"
+
+void ClearTextureList() {
+  std::vector<int32_t> freed;
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
+    TextureEntry& e = TextureList(i);
+    if (e.Handle < -1) {
+      // An image is freed once, even should two entries name it.
+      if (std::find(freed.begin(), freed.end(), e.Handle) == freed.end()) {
+        image_free(e.Handle);
+        freed.push_back(e.Handle);
+      }
+      e.Handle = 0;
+    }
+  }
+  array_redim(TextureList, 0, 0);
+  CurrentTexture = 0;
+}
+
+void ResetMapGrids() {
+  for (int x = WallGrid.lo1; x <= WallGrid.hi1; ++x)
+    for (int y = WallGrid.lo2; y <= WallGrid.hi2; ++y) {
+      WallGrid(x, y) = 0;
+      CeilingGrid(x, y) = 0;
+      FloorGrid(x, y) = 0;
+      CellKindGrid(x, y) = 0;
+    }
+}
+
+float MapIsEmpty() {
+  float answer = 1;
+  for (int x = WallGrid.lo1; x <= WallGrid.hi1; ++x)
+    for (int y = WallGrid.lo2; y <= WallGrid.hi2; ++y)
+      if ((WallGrid(x, y) | CeilingGrid(x, y) | FloorGrid(x, y)) != 0) answer = 0;
+  return answer;
+}
+
+float TextureListIsEmpty() {
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
+    if (TextureList(i).Handle < -1) return 0;
+  return 1;
+}

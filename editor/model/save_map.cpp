@@ -1,0 +1,104 @@
+// "Save Map": the model written as one map file with its texture files embedded.
+#include <vector>
+
+#include "editor/model/document_dialog.h"
+#include "editor/model/map_document.h"
+#include "editor/model/model.h"
+
+namespace {
+
+bool HasLoadedTexture() {
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
+    if (TextureList(i).Handle < -1) return true;
+  return false;
+}
+
+int32_t PaintedCells(int w, int h) {
+  int32_t count = 0;
+  for (int x = 0; x <= w; ++x)
+    for (int y = 0; y <= h; ++y)
+      count += (WallGrid(x, y) != 0) + (FloorGrid(x, y) != 0) + (CeilingGrid(x, y) != 0);
+  return count;
+}
+
+// A texture file read once, so the size in the directory and the bytes embedded always agree.
+// A file that no longer exists is embedded empty; it is not created.
+std::vector<uint8_t> TextureFileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (path.empty() || !file_exists(path)) return bytes;
+  int file = file_number_next();
+  file_open(path, FILE_BINARY, file);
+  int64_t length = file_length(file);
+  if (length > 0) {
+    bytes.resize(static_cast<size_t>(length));
+    file_get(file, 1, bytes.data(), bytes.size());
+  }
+  file_close(file);
+  return bytes;
+}
+
+// Grid cells as file values: -1 for an empty cell, else the texture's number from 1.
+void LayerValues(const Grid2<int32_t>& grid, int w, int h, std::vector<int32_t>& out) {
+  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  int32_t last_handle = 0, last_number = 0;
+  size_t k = 0;
+  for (int y = 1; y <= h; ++y)
+    for (int x = 1; x <= w; ++x) {
+      int32_t g = grid(x, y);
+      if (g == 0) {
+        out[k++] = MAP_EMPTY_CELL;
+        continue;
+      }
+      if (g != last_handle || last_number == 0) {
+        last_handle = g;
+        last_number = FindTextureIndex(g) + 1;
+      }
+      out[k++] = last_number;
+    }
+}
+
+}  // namespace
+
+int FindTextureIndex(int32_t handle) {
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
+    if (TextureList(i).Handle == handle) return i;
+  return 0;
+}
+
+std::string FileNameOfPath(const std::string& path) {
+  size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+bool SaveMap(std::string& name) {
+  const std::string path = dir_current() + "\\MAP\\" + name;
+  name = path;
+  if (!HasLoadedTexture()) {
+    std::string notice = "MAP IS EMPTY!";
+    DocumentDialog(notice, DocMapEmpty);
+    return false;
+  }
+  const int w = array_ubound(WallGrid, 1), h = array_ubound(WallGrid, 2);
+  const int32_t cell_count = PaintedCells(w, h);
+
+  std::vector<MapTextureData> textures;
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
+    const TextureEntry& e = TextureList(i);
+    textures.push_back({FileNameOfPath(e.FilePath), TextureFileBytes(e.FilePath)});
+  }
+  std::vector<int32_t> wall, floor, ceiling;
+  LayerValues(WallGrid, w, h, wall);
+  LayerValues(FloorGrid, w, h, floor);
+  LayerValues(CeilingGrid, w, h, ceiling);
+
+  if (!dir_exists("MAP")) dir_make("MAP");
+  // Written beside its final name and renamed into place: a failed save leaves any old map
+  // of that name as it was.
+  const std::string part = path + ".part";
+  if (!MapFileWrite(part, textures, cell_count, w, h, wall.data(), floor.data(),
+                    ceiling.data()))
+    return false;
+  if (file_rename(part, path)) return true;
+  if (file_exists(part)) file_delete(part);
+  return false;
+}

@@ -1,0 +1,260 @@
+// Saving the model as a map file and loading it back; refusing files that are not maps.
+#include <gtest/gtest.h>
+
+#include "tests/editor_model/model_fixture.h"
+
+namespace {
+
+class SaveLoadTest : public ModelTest {
+ protected:
+  // Saves under `name`; expects success and answers the file's bytes.
+  std::string Save(const std::string& name) {
+    std::string n = name;
+    EXPECT_TRUE(SaveMap(n));
+    EXPECT_EQ(n, dir_current() + "\\MAP\\" + name);
+    return ReadFile("MAP/" + name);
+  }
+  std::vector<std::string> TextureFiles() {
+    std::vector<std::string> v;
+    if (!std::filesystem::exists("TEXTURES")) return v;
+    for (auto& e : std::filesystem::directory_iterator("TEXTURES"))
+      v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+};
+
+TEST_F(SaveLoadTest, OneTextureThreeByTwoMapByteForByte) {
+  ModelClear();
+  MapWidth = 3;
+  MapHeight = 2;
+  ModelInit();
+  std::string bytes = std::string(100, 'p');
+  std::filesystem::create_directory("TEXTURES");
+  WriteFile("TEXTURES/a.png", bytes);
+  TextureList(0) = {-77, "C:\\somewhere\\TEXTURES\\a.png"};
+  TextureList(0).FilePath = "TEXTURES\\a.png";
+  TextureList(0).Handle = image_new(1, 1);
+  Paint(WallGrid, 3, 2, TextureList(0).Handle);
+  WallGrid(0, 1) = TextureList(0).Handle;  // counted, not written
+  std::string s = Save("x.MAP");
+  std::vector<int32_t> wall(6, -1), empty(6, -1);
+  wall[5] = 1;
+  EXPECT_EQ(s, MakeMap({{"a.png", bytes}}, 2, 3, 2, wall, empty, empty));
+  EXPECT_EQ(I32At(s, 162), 1);
+  EXPECT_FALSE(file_exists("MAP/x.MAP.part"));
+}
+
+TEST_F(SaveLoadTest, RoundTripKeepsGridsListOrderAndTextureBytes) {
+  TextureList(0) = {};  // the empty start-up slot stays an empty directory entry
+  int32_t a = AddTexture("a.bmp", 1), b = AddTexture("b.bmp", 2), c = AddTexture("c.bmp", 3);
+  Paint(WallGrid, 1, 1, a);
+  Paint(FloorGrid, 1, 1, b);
+  Paint(CeilingGrid, 10, 8, c);
+  Paint(WallGrid, 5, 4, c);
+  Paint(FloorGrid, 2, 7, a);
+  std::string saved = Save("round.MAP");
+  EXPECT_EQ(I32At(saved, 5), 4);
+  EXPECT_EQ(I32At(saved, 9), 5);
+
+  std::filesystem::rename("TEXTURES", "ORIGINALS");
+  ObjectGrid(3, 3) = 4;
+  LoadMap("MAP/round.MAP");
+  EXPECT_EQ(error_log().size(), 0u);
+  ASSERT_EQ(TextureList.count(), 4);
+  EXPECT_EQ(TextureList(0).Handle, -1);
+  EXPECT_EQ(TextureList(0).FilePath, "");
+  for (int i = 1; i <= 3; ++i) {
+    std::string name = std::string(1, char('a' + i - 1)) + ".bmp";
+    EXPECT_EQ(TextureList(i).FilePath, "TEXTURES\\" + name);
+    EXPECT_LT(TextureList(i).Handle, -1);
+    EXPECT_EQ(ReadFile("TEXTURES/" + name), ReadFile("ORIGINALS/" + name));
+  }
+  EXPECT_EQ(WallGrid(1, 1), TextureList(1).Handle);
+  EXPECT_EQ(FloorGrid(1, 1), TextureList(2).Handle);
+  EXPECT_EQ(CeilingGrid(10, 8), TextureList(3).Handle);
+  EXPECT_EQ(WallGrid(5, 4), TextureList(3).Handle);
+  EXPECT_EQ(FloorGrid(2, 7), TextureList(1).Handle);
+  EXPECT_EQ(CellKindGrid(1, 1), 12);
+  EXPECT_EQ(CellKindGrid(10, 8), 3);
+  EXPECT_EQ(CellKindGrid(0, 0), 0);
+  EXPECT_EQ(ObjectGrid(3, 3), 4);
+  EXPECT_EQ(MapWidth, 10);
+  EXPECT_EQ(ViewRight, 36);
+  EXPECT_EQ(ViewBottom, 35);
+  // The old images went with the old list.
+  for (int32_t h : {a, b, c}) EXPECT_FALSE(image_valid(h)) << h;
+  // Saved again, the map is the same file.
+  EXPECT_EQ(Save("again.MAP"), saved);
+}
+
+TEST_F(SaveLoadTest, LoadGivesEveryGridTheMapSize) {
+  std::vector<int32_t> cells(50 * 60, -1);
+  cells[0] = 1;
+  std::filesystem::create_directory("MAP");
+  WriteFile("MAP/big.map", MakeMap({{"t.bmp", SmallBmp(4)}}, 1, 50, 60, cells, cells, cells));
+  ModelClear();
+  MapWidth = MapHeight = 100;
+  ModelInit();
+  WallHeightGrid(50, 60).HeightTo = 3;
+  SoundGrid(20, 20) = 0;
+  LoadMap("MAP/big.map");
+  for (Grid2<int32_t>* g : {&WallGrid, &CeilingGrid, &FloorGrid, &ObjectGrid, &CellKindGrid,
+                            &SoundGrid}) {
+    EXPECT_EQ(array_ubound(*g, 1), 50);
+    EXPECT_EQ(array_ubound(*g, 2), 60);
+  }
+  for (Grid2<HeightRecord>* g : {&WallHeightGrid, &CeilingHeightGrid, &FloorHeightGrid})
+    EXPECT_EQ(array_ubound(*g, 1), 50);
+  EXPECT_EQ(WallHeightGrid(50, 60).HeightTo, 3);
+  EXPECT_EQ(MapWidth, 50);
+  EXPECT_EQ(MapHeight, 60);
+  EXPECT_EQ(CellKindGrid(1, 1), 123);
+}
+
+TEST_F(SaveLoadTest, LoadPrintsTheHeaderLinesAndPresentsThem) {
+  std::vector<int32_t> one{-1};
+  WriteFile("m.map", MakeMap({{"t.bmp", SmallBmp(1)}}, 0, 1, 1, one, one, one));
+  size_t frames = headless::frames().size();
+  color_set(0xFFFFFFFF, 0xFF000000);
+  LoadMap("m.map");
+  EXPECT_EQ(headless::frames().size(), frames + 1);
+  EXPECT_EQ(TextureList.count(), 1);
+}
+
+TEST_F(SaveLoadTest, RefusedNamesWriteNothingAndKeepTheRestInPlace) {
+  std::vector<int32_t> wall{1, 2, 3, 4, 5, 6};
+  std::vector<int32_t> none(6, -1);
+  std::filesystem::create_directory("TEXTURES");
+  WriteFile("TEXTURES/ok2.bmp", "old bytes");
+  WriteFile("m.map", MakeMap({{"..", "AAAA"},
+                              {"a\\b", "BBBB"},
+                              {"a/b", "CCCC"},
+                              {"c:d", "DDDD"},
+                              {"", ""},
+                              {"ok2.bmp", SmallBmp(9)}},
+                             6, 3, 2, wall, none, none));
+  LoadMap("m.map");
+  EXPECT_EQ(TextureFiles(), (std::vector<std::string>{"ok2.bmp"}));
+  EXPECT_EQ(ReadFile("TEXTURES/ok2.bmp"), SmallBmp(9));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(TextureList(i).Handle, -1);
+    EXPECT_EQ(TextureList(i).FilePath, "");
+  }
+  EXPECT_LT(TextureList(5).Handle, -1);
+  EXPECT_EQ(WallGrid(3, 2), TextureList(5).Handle);
+  EXPECT_EQ(WallGrid(1, 1), -1);
+  EXPECT_FALSE(std::filesystem::exists("b"));
+  EXPECT_FALSE(std::filesystem::exists("d"));
+}
+
+TEST_F(SaveLoadTest, UnnamedCellValuesLoadEmptyWithOneReport) {
+  std::vector<int32_t> wall{0, 2, 99, -5, 1, INT32_MAX};
+  std::vector<int32_t> none(6, -1);
+  WriteFile("m.map", MakeMap({{"t.bmp", SmallBmp(1)}}, 0, 3, 2, wall, none, none));
+  LoadMap("m.map");
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_log()[0].number, ERR_SUBSCRIPT);
+  for (int x = 1; x <= 3; ++x)
+    for (int y = 1; y <= 2; ++y)
+      EXPECT_EQ(WallGrid(x, y), x == 2 && y == 2 ? TextureList(0).Handle : 0) << x << y;
+  EXPECT_EQ(CellKindGrid(2, 2), 1);
+}
+
+TEST_F(SaveLoadTest, MissingFileChangesNothing) {
+  int32_t a = AddTexture("a.bmp", 1);
+  LoadMap("");
+  LoadMap("MAP/none.map");
+  EXPECT_EQ(TextureList(1).Handle, a);
+  EXPECT_EQ(array_ubound(WallGrid, 1), 10);
+  EXPECT_EQ(headless::frames().size(), 0u);
+}
+
+TEST_F(SaveLoadTest, HostileFilesChangeNothing) {
+  std::vector<int32_t> wall{1, -1, -1, -1, -1, 1}, none(6, -1);
+  std::string good = MakeMap({{"t.bmp", SmallBmp(1)}}, 2, 3, 2, wall, none, none);
+  auto patched = [&](size_t offset, int32_t value) {
+    std::string s = good;
+    s.replace(offset, 4, Bytes{}.i32(value).s);
+    return s;
+  };
+  std::vector<std::string> files = {
+      patched(5, 0),          patched(5, -1),           patched(5, 0x7FFFFFFF),
+      patched(21, -1),        patched(21, 0x7FFFFFFF),  patched(25, 0x7FFFFFFF),
+      patched(25, -3),        patched(17, 9999),        good + "!",
+      "map3d" + good.substr(5)};
+  for (size_t n = 0; n < good.size(); n += 7) files.push_back(good.substr(0, n));
+  files.push_back(Bytes{}.raw("MAP3D").i32(0x10000000).i32(0).i32(0x7FFFFFFF).i32(0x7FFFFFFF)
+                      .i32(0x7FFFFFFF).raw("x").s);
+
+  int32_t a = AddTexture("a.bmp", 1);
+  Paint(WallGrid, 2, 2, a);
+  std::vector<std::string> before = TextureFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    WriteFile("bad.map", files[i]);
+    EXPECT_EQ(IsMapFile("bad.map"), 0) << i;
+    EXPECT_EQ(MapPreview("bad.map"), 0) << i;
+    LoadMap("bad.map");
+    EXPECT_EQ(TextureList.count(), 2) << i;
+    EXPECT_EQ(TextureList(1).Handle, a) << i;
+    EXPECT_EQ(WallGrid(2, 2), a) << i;
+    EXPECT_EQ(array_ubound(WallGrid, 1), 10) << i;
+    EXPECT_EQ(TextureFiles(), before) << i;
+  }
+  EXPECT_EQ(error_log().size(), 0u);
+  EXPECT_EQ(headless::frames().size(), 0u);
+}
+
+TEST_F(SaveLoadTest, AllEmptyLayersAreWrittenAsMinusOne) {
+  AddTexture("a.bmp", 1);
+  std::string s = Save("e.MAP");
+  EXPECT_EQ(I32At(s, 9), 0);
+  MapLayout m;
+  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size(), m), MAP_OK);
+  for (MapLayer l : {LAYER_WALL, LAYER_FLOOR, LAYER_CEILING}) {
+    std::vector<int32_t> v;
+    MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(s.data()), m, l, v);
+    EXPECT_EQ(v, std::vector<int32_t>(80, -1));
+  }
+}
+
+TEST_F(SaveLoadTest, CellsOfUnknownOrFailedTexturesGetTheirWriterNumbers) {
+  AddTexture("a.bmp", 1);
+  array_redim_preserve(TextureList, 3);
+  TextureList(2) = {-1, "TEXTURES\\gone1.png"};
+  TextureList(3) = {-1, "TEXTURES\\gone2.png"};
+  WallGrid(1, 1) = -1;         // first entry whose Handle is -1: index 2, number 3
+  WallGrid(2, 1) = -123456;    // no entry: number 1
+  std::string s = Save("u.MAP");
+  MapLayout m;
+  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size(), m), MAP_OK);
+  std::vector<int32_t> v;
+  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(s.data()), m, LAYER_WALL, v);
+  EXPECT_EQ(v[0], 3);
+  EXPECT_EQ(v[1], 1);
+  // A texture file that is gone is embedded empty and not made again.
+  EXPECT_EQ(m.Entries[2].Size, 0);
+  EXPECT_FALSE(file_exists("TEXTURES/gone1.png"));
+}
+
+TEST_F(SaveLoadTest, FailedSaveSaysSoAndKeepsTheOldMap) {
+  AddTexture("a.bmp", 1);
+  std::filesystem::create_directory("MAP");
+  WriteFile("MAP/keep.MAP", "old map");
+  std::filesystem::create_directory("MAP/keep.MAP.part");  // the temporary name is taken
+  headless::box_answers(std::vector<bool>(20, true));
+  std::string name = "keep.MAP";
+  EXPECT_FALSE(SaveMap(name));
+  EXPECT_EQ(ReadFile("MAP/keep.MAP"), "old map");
+}
+
+TEST(FileNames, FinalComponentOfAPath) {
+  EXPECT_EQ(FileNameOfPath("C:\\maps\\TEXTURES\\a.png"), "a.png");
+  EXPECT_EQ(FileNameOfPath("/tmp/x\\textures\\b.jpg"), "b.jpg");
+  EXPECT_EQ(FileNameOfPath("textures/c.gif"), "c.gif");
+  EXPECT_EQ(FileNameOfPath("plain.bmp"), "plain.bmp");
+  EXPECT_EQ(FileNameOfPath("ends\\"), "");
+  EXPECT_EQ(FileNameOfPath(""), "");
+}
+
+}  // namespace
