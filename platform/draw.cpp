@@ -111,10 +111,23 @@ std::vector<int> span_map(int64_t first, int64_t last, int64_t dst_size, int64_t
   return map;
 }
 
+// Four independent accumulators over pairs of pixels: the scan must stay far cheaper than
+// the copy it allows.
 bool row_opaque(const uint32_t* p, int n) {
-  uint32_t all = 0xFFFFFFFF;
-  for (int i = 0; i < n; ++i) all &= p[i];
-  return (all >> 24) == 255;
+  uint64_t a0 = ~uint64_t(0), a1 = a0, a2 = a0, a3 = a0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    a0 &= w[0];
+    a1 &= w[1];
+    a2 &= w[2];
+    a3 &= w[3];
+  }
+  uint64_t all = a0 & a1 & a2 & a3;
+  uint32_t rest = static_cast<uint32_t>(all) & static_cast<uint32_t>(all >> 32);
+  for (; i < n; ++i) rest &= p[i];
+  return (rest >> 24) == 255;
 }
 
 // Copies the source rectangle (sx1, sy1)-(sx2, sy2) into the destination rectangle

@@ -15,7 +15,7 @@ inline int coord_round(double v) {
   constexpr double limit = 536870912.0;  // 2^29
   if (!(v > -limit)) v = -limit;         // also catches NaN
   if (v > limit) v = limit;
-  return static_cast<int>(std::nearbyint(v));
+  return static_cast<int>(round_half_even(v));
 }
 
 // Stores a colour into one pixel: 32-bit images blend it, 256-colour images take its low

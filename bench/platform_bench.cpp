@@ -1,0 +1,105 @@
+// Raster speed of the platform core: an opaque full-screen image copy measured beside a
+// plain memcpy of the same bytes, a full-screen box, a textured 64x64 turn and a text line.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/image_store.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+
+Handle opaque_image(int w, int h) {
+  Handle img = image_new(w, h);
+  uint32_t* p = image_pixels(img);
+  for (int i = 0; i < w * h; ++i) p[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  return img;
+}
+
+void BM_Memcpy1024x768(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(W) * H, 0xFF123456), dst(size_t(W) * H);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size() * 4);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_Memcpy1024x768);
+
+void BM_ImagePutOpaque1024x768(benchmark::State& state) {
+  images_reset();
+  Handle src = opaque_image(W, H), dst = image_new(W, H);
+  for (auto _ : state) {
+    image_put(src, 0, 0, dst);
+    benchmark::DoNotOptimize(image_pixels(dst));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_ImagePutOpaque1024x768);
+
+void BM_ImagePutTranslucent1024x768(benchmark::State& state) {
+  images_reset();
+  Handle src = opaque_image(W, H), dst = opaque_image(W, H);
+  for (uint32_t* p = image_pixels(src); p != image_pixels(src) + W * H; ++p) *p &= 0x80FFFFFF;
+  for (auto _ : state) {
+    image_put(src, 0, 0, dst);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_ImagePutTranslucent1024x768);
+
+void BM_BoxFillFullScreen(benchmark::State& state) {
+  images_reset();
+  Handle screen = image_new(W, H);
+  screen_set(screen);
+  Color color = state.range(0) ? 0xFF5F5F5F : 0x3CFFFFFF;
+  for (auto _ : state) {
+    box_fill(0, 0, W - 1, H - 1, color);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_BoxFillFullScreen)->Arg(1)->Arg(0)->ArgName("opaque");
+
+void BM_TriangleMap64(benchmark::State& state) {
+  images_reset();
+  Handle tex = opaque_image(64, 64), canvas = image_new(64, 64);
+  // The two halves of a texture turned by 30 degrees about its centre.
+  for (auto _ : state) {
+    triangle_map(tex, 0, 0, 0, 63, 63, 63, -12, 16, 16, 60, 60, 44, canvas);
+    triangle_map(tex, 0, 0, 63, 0, 63, 63, -12, 16, 44, -12, 60, 44, canvas);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TriangleMap64);
+
+void BM_TextPrintAt100(benchmark::State& state) {
+  images_reset();
+  Handle screen = image_new(W, H);
+  screen_set(screen);
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += char('A' + i % 26);
+  for (auto _ : state) {
+    text_print_at(0, 100, line);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TextPrintAt100);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform_start(0, nullptr, BACKEND_HEADLESS);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
