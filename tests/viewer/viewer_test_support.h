@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,23 @@ inline void WallsFromPicture(const std::vector<std::string>& rows) {
     for (int x = 0; x < w; ++x) WallFlagGrid(x, y) = rows[y][x] == '#' ? 1 : 0;
   MapColumns = static_cast<float>(w);
   MapRows = static_cast<float>(h);
+}
+
+// A real image file of one colour, made by the platform's writer ("png" or "bmp"), as bytes.
+inline std::string ImageFileBytes(const std::string& extension, Color color, int size = 4) {
+  const Handle image = image_new(size, size);
+  const Handle previous = dest_get();
+  dest_set(image);
+  dest_clear(color);
+  dest_set(previous);
+  const std::string name = "made_for_test." + extension;
+  image_save(name, image, 0, 0, size - 1, size - 1);
+  image_free(image);
+  std::ifstream in(name, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::remove(name.c_str());
+  return bytes;
 }
 
 struct Corner {

@@ -16,17 +16,8 @@ class WorldLoader : public MapFolderTest {
     ViewerReset();
   }
 
-  // A real image file of one colour, made by the platform's writer ("png" or "bmp").
   static std::string ImageFile(const std::string& extension, Color color) {
-    const Handle image = image_new(4, 4);
-    dest_set(image);
-    dest_clear(color);
-    const std::string name = "made." + extension;
-    image_save(name, image, 0, 0, 3, 3);
-    image_free(image);
-    std::string bytes = ReadFile(name);
-    fs::remove(name);
-    return bytes;
+    return ImageFileBytes(extension, color);
   }
 
   static int ErrorsNumbered(int number) {

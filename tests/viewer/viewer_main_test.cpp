@@ -1,0 +1,278 @@
+// The viewer's start-up and main loop: map choice, frames, walking and collision, turning.
+#include <cmath>
+#include <filesystem>
+
+#include "tests/mapfile/map_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const Color Bar = 0xFF323200;
+
+// Sets the program's command line as if the viewer had been started with these arguments.
+void CommandLine(std::vector<std::string> args) {
+  std::vector<char*> argv = {const_cast<char*>("viewer")};
+  for (std::string& a : args) argv.push_back(a.data());
+  platform_start(int(argv.size()), argv.data(), BACKEND_HEADLESS);
+}
+
+int RunViewer() {
+  try {
+    ViewerMain();
+  } catch (const ProgramEnded& e) {
+    return e.code;
+  }
+}
+
+class ViewerLoop : public MapFolderTest {
+ protected:
+  void SetUp() override {
+    MapFolderTest::SetUp();
+    ViewerReset();
+    DefaultMapPath = "map/b003.map";
+    CommandLine({});
+    fs::create_directory("map");
+  }
+  void TearDown() override {
+    CommandLine({});
+    MapFolderTest::TearDown();
+  }
+
+  // A 10 by 10 map: floors and ceilings everywhere but under walls; walls where the picture
+  // has '#', the rest of the picture's rows and columns empty.
+  static void WriteMap(const std::string& path, const std::vector<std::string>& picture) {
+    std::vector<int32_t> wall(100, -1), floor(100, 1), ceiling(100, 1);
+    for (size_t y = 0; y < picture.size(); ++y)
+      for (size_t x = 0; x < picture[y].size(); ++x)
+        if (picture[y][x] == '#') wall[y * 10 + x] = 1, floor[y * 10 + x] = -1;
+    WriteFile(path, MakeMap({{"t.png", ImageFileBytes("png", 0xFF808080)}}, 0, 10, 10, wall,
+                            floor, ceiling));
+  }
+
+  // Steps 5, 8 and 11 of a pass: the typed key and the wall test.
+  static void Walk(int scan) {
+    OldPosX = PosX;
+    OldPosZ = PosZ;
+    ApplyTypedKey(std::string(1, '\0') + char(scan));
+    if (PosX < 0 && PosZ < 0) CollisionTest();
+  }
+};
+
+// Column 5, row 3 holds the wall ahead of the start position.
+const std::vector<std::string> PillarMap = {"", "", "", ".....#"};
+
+TEST_F(ViewerLoop, CommandLineChoosesTheMapPath) {
+  const struct {
+    std::string line, path;
+  } cases[] = {{"level1", "map/level1.map"}, {"level1.MAP", "map/level1.MAP"},
+               {"ab", "map/ab.map"},         {"x.ma", "map/x.ma.map"},
+               {"a b", "map/a b.map"},       {"", "map/b003.map"}};
+  for (const auto& c : cases) EXPECT_EQ(MapPathFromCommandLine(c.line), c.path) << c.line;
+  DefaultMapPath = "map/demo000.map";
+  EXPECT_EQ(MapPathFromCommandLine(""), "map/demo000.map");
+  CommandLine({"a", "b"});
+  EXPECT_EQ(MapPathFromCommandLine(command_line()), "map/a b.map");
+}
+
+TEST_F(ViewerLoop, StartsFullScreenShowsTheBarThenTheMapAndEndsOnEsc) {
+  headless::desktop_size(1920, 1080);
+  WriteMap("map/b003.map", PillarMap);
+  headless::key(headless::AFTER_FRAMES, 3, 27);
+  EXPECT_EQ(RunViewer(), 0);
+
+  const auto& frames = headless::frames();
+  ASSERT_EQ(frames.size(), 3u);  // the pass that read Esc presented nothing
+  EXPECT_EQ(frames[0].width, 1920);
+  EXPECT_EQ(frames[0].height, 1080);
+  EXPECT_TRUE(headless::pointer().fullscreen);
+  EXPECT_TRUE(headless::pointer().hidden);
+  ASSERT_FALSE(headless::pointer().moves.empty());
+  EXPECT_EQ(headless::pointer().moves[0], std::make_pair(960, 540));
+  EXPECT_EQ(PointerHomeX, 960);
+  EXPECT_EQ(PointerHomeY, 540);
+
+  // Seen from (0, 0, -1) looking away from the map: whatever row 0 gives lies behind the
+  // camera's near plane (0.1 ahead of the eye), so the first picture shows only the bar.
+  for (const auto& t : frames[0].triangles)
+    for (const auto& v : t.v) EXPECT_GT(v[2], -0.1f);
+  EXPECT_FALSE(frames[1].triangles.empty());
+  for (const auto& f : frames) {
+    EXPECT_EQ(headless::frame_pixel(f, 0, 980), Bar);
+    EXPECT_EQ(headless::frame_pixel(f, 1919, 1079), Bar);
+    EXPECT_EQ(headless::frame_pixel(f, 500, 979) >> 24, 0u);
+  }
+  EXPECT_EQ(EyeX, 5);
+  EXPECT_EQ(EyeZ, 5);
+  EXPECT_TRUE(fs::exists("SWAPP/t.png"));
+}
+
+TEST_F(ViewerLoop, ANamedMapThatDoesNotExistLeavesNothingBehind) {
+  CommandLine({"missing"});
+  headless::key(headless::AFTER_FRAMES, 2, 0, SCAN_UP);
+  headless::key(headless::AFTER_FRAMES, 3, 27);
+  EXPECT_EQ(RunViewer(), 0);
+  EXPECT_FALSE(fs::exists("map/missing.map"));
+  EXPECT_EQ(PosZ, -5);  // every move is beyond an empty map and undone
+  for (const auto& f : headless::frames()) EXPECT_TRUE(f.triangles.empty());
+}
+
+TEST_F(ViewerLoop, WalkingUpStopsHalfAUnitFromTheWall) {
+  WriteMap("map/b003.map", PillarMap);
+  for (int k = 1; k <= 3; ++k) headless::key(headless::AFTER_FRAMES, k, 0, SCAN_UP);
+  headless::key(headless::AFTER_FRAMES, 5, 27);
+  EXPECT_EQ(RunViewer(), 0);
+  EXPECT_EQ(EyeZ, 4.0f);
+  EXPECT_EQ(EyeX, 5.0f);
+}
+
+TEST_F(ViewerLoop, CollisionStopsWalkingBackwardAndByTheMapEdge) {
+  WallsFromPicture({"..........", "..........", "..........", ".....#....", "..........",
+                    "..........", "..........", "..........", "..........", ".........."});
+  PosX = -5, PosZ = -0.5f;
+  Walk(SCAN_DOWN);
+  EXPECT_EQ(PosZ, -1.0f);
+  Walk(SCAN_DOWN);  // the probe at 2.2 looks at row 3
+  EXPECT_EQ(PosZ, -1.0f);
+  EXPECT_EQ(ProbeRow, 3);
+
+  // Stepping right along row 8 toward the last column: a probe beyond column 10 is undone.
+  PosX = -8, PosZ = -8;
+  Walk(SCAN_RIGHT);
+  EXPECT_EQ(PosX, -9);
+  Walk(SCAN_RIGHT);
+  EXPECT_EQ(PosX, -9);
+  EXPECT_EQ(ProbeColumn, 10);
+}
+
+TEST_F(ViewerLoop, WithTheEyeOutsideThePositiveQuarterWallsDoNotStopIt) {
+  WallsFromPicture({"#####", "#####", "#####", "#####", "#####"});
+  PosX = 0.5f, PosZ = -2;  // eye X below 0
+  Walk(SCAN_UP);
+  EXPECT_EQ(PosZ, -1.5f);
+}
+
+TEST_F(ViewerLoop, ProbeOutsideANegativeSizedGridUndoesTheMove) {
+  grid_redim(WallFlagGrid, 0, -1, 0, 5);
+  MapColumns = -1, MapRows = 5;
+  PosX = -2, PosZ = -2;
+  Walk(SCAN_UP);
+  EXPECT_EQ(PosX, -2);
+  EXPECT_EQ(PosZ, -2);
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(ViewerLoop, YawWrapsAndPitchIsClampedAPassLater) {
+  WriteMap("map/b003.map", PillarMap);
+  ViewerStartUp();
+  ViewerPass(true);
+  Yaw = 6.3f;
+  ViewerPass(false);
+  EXPECT_EQ(Yaw, 0.0f);
+  Yaw = -6.3f;
+  ViewerPass(false);
+  EXPECT_EQ(Yaw, 0.0f);
+
+  Pitch = 1.0471976f;
+  headless::key(headless::NOW, 0, 'z');
+  ViewerPass(false);
+  EXPECT_FLOAT_EQ(Pitch, 1.0471976f + 0.02f);
+  ViewerPass(false);
+  EXPECT_EQ(Pitch, 1.0471976f);
+  Pitch = -2;
+  ViewerPass(false);
+  EXPECT_EQ(Pitch, -1.0471976f);
+}
+
+TEST_F(ViewerLoop, KeysTiltAndRoll) {
+  const struct {
+    int key;
+    float pitch, roll;
+  } cases[] = {{'a', -0.02f, 0}, {'A', -0.02f, 0}, {'z', 0.02f, 0}, {'Z', 0.02f, 0},
+               {'s', 0, -0.02f}, {'S', 0, -0.02f}, {'x', 0, 0.02f}, {'X', 0, 0.02f},
+               {'q', 0, 0}};
+  for (const auto& c : cases) {
+    Pitch = 0, Roll = 0;
+    ApplyTypedKey(std::string(1, char(c.key)));
+    EXPECT_FLOAT_EQ(Pitch, c.pitch) << char(c.key);
+    EXPECT_FLOAT_EQ(Roll, c.roll) << char(c.key);
+  }
+}
+
+TEST_F(ViewerLoop, MouseLookTurnsByFixedStepsAndRecentresThePointer) {
+  WriteMap("map/b003.map", PillarMap);
+  ViewerStartUp();  // desktop 1024 x 768: home (512, 384)
+  EXPECT_EQ(MouseStepX(), 0.0f);  // no event seen yet: the pointer counts as at home
+  ViewerPass(true);
+  EXPECT_EQ(Yaw, 0.0f);
+  EXPECT_EQ(Pitch, 0.0f);
+
+  const size_t moves = headless::pointer().moves.size();
+  headless::mouse(headless::NOW, 0, 900, 100);  // far right and up: one step each way
+  ViewerPass(false);
+  EXPECT_FLOAT_EQ(Yaw, 0.015f);
+  EXPECT_FLOAT_EQ(Pitch, -0.015f);
+  ASSERT_GT(headless::pointer().moves.size(), moves);
+  EXPECT_EQ(headless::pointer().moves.back(), std::make_pair(512, 384));
+  ViewerPass(false);  // the pointer is back home: no further turn
+  EXPECT_FLOAT_EQ(Yaw, 0.015f);
+
+  headless::mouse(headless::NOW, 0, 511, 385);
+  ViewerPass(false);
+  EXPECT_FLOAT_EQ(Yaw, 0.0f);
+  EXPECT_FLOAT_EQ(Pitch, 0.0f);
+}
+
+TEST_F(ViewerLoop, HeldButtonsTurnEveryPass) {
+  WriteMap("map/b003.map", PillarMap);
+  headless::mouse(headless::NOW, 0, 512, 384, 2);  // right button held
+  headless::key(headless::AFTER_FRAMES, 50, 27);
+  RunViewer();
+  EXPECT_NEAR(Yaw, 1.0, 1e-4);
+
+  ViewerReset();
+  headless::reset();
+  headless::mouse(headless::NOW, 0, 512, 384, 3);  // both: the turns cancel
+  headless::key(headless::AFTER_FRAMES, 20, 27);
+  RunViewer();
+  EXPECT_NEAR(Yaw, 0.0, 1e-6);
+}
+
+TEST_F(ViewerLoop, ACloseRequestEndsTheProgram) {
+  WriteMap("map/b003.map", PillarMap);
+  headless::close_request(headless::AFTER_FRAMES, 2);
+  EXPECT_EQ(RunViewer(), 0);
+  EXPECT_EQ(headless::frames().size(), 2u);
+}
+
+TEST_F(ViewerLoop, QuadsAreDrawnByTheirFirstEntryWithTheirTextureScale) {
+  ViewerStartUp();
+  const Handle source = image_new(8, 4);
+  const Handle image = image_copy(source, IMAGE_HARDWARE);
+  array_redim(VisibleSet, 0, 12);
+  for (int i = 1; i <= 12; ++i) {
+    VisibleSet(i).ViewX = float(i);
+    VisibleSet(i).Image = image;
+    VisibleSet(i).TextureScale = 0;
+  }
+  VisibleSet(1).Image = 0;         // quad 1: skipped though its other entries hold an image
+  VisibleSet(5).TextureScale = 2;  // quad 2: the texture twice along each side
+  VisibleSet(10).Image = 0;        // quad 3: drawn, only entry 9 counts; scale 0 counts as 1
+  DrawVisibleSet();
+  frame_display();
+  const auto& t = headless::frames().back().triangles;
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].v[0][0], 5.0f);
+  EXPECT_EQ(t[0].s[0][1], 8.0f);   // (0, h * s)
+  EXPECT_EQ(t[0].s[1][0], 16.0f);  // (w * s, h * s)
+  EXPECT_EQ(t[1].v[2][0], 8.0f);   // second triangle: entries j + 1 to j + 3
+  EXPECT_EQ(t[1].s[2][0], 16.0f);
+  EXPECT_EQ(t[1].s[2][1], 0.0f);
+  EXPECT_EQ(t[2].v[0][0], 9.0f);  // the last quad of the set
+  EXPECT_EQ(t[2].s[1][0], 8.0f);
+  EXPECT_EQ(t[2].s[1][1], 4.0f);
+  EXPECT_EQ(t[3].v[2][0], 12.0f);
+}
+
+}  // namespace
