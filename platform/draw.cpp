@@ -174,7 +174,7 @@ void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& ds
       } else if (src->mode == IMAGE_256) {
         uint32_t color = image_color_at(*src, sx, sy);
         if (color >> 24) store_pixel(dst, drow[k], color);
-      } else {
+      } else if (srow[sx] >> 24) {
         store_pixel(dst, drow[k], srow[sx]);
       }
     }

@@ -54,7 +54,7 @@ void map_triangle(const Image& source, const double s[3][2], const Point d[3], I
       double v = (double(w0) * s[0][1] + double(w1) * s[1][1] + double(w2) * s[2][1]) / double(area);
       uint32_t color = image_color_at(source, source_index(u, source.width),
                                       source_index(v, source.height));
-      if (dst.mode != IMAGE_256 && (color >> 24) == 0) continue;
+      if ((color >> 24) == 0) continue;  // transparent source pixels are never drawn
       store_pixel(dst, row[x], color);
     }
   }

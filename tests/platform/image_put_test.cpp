@@ -163,3 +163,18 @@ TEST_F(ImagePut, HandleZeroIsTheScreen) {
   EXPECT_EQ(px(dst, 3, 2), coded(3, 2));
   EXPECT_EQ(error_last(), 0);
 }
+
+TEST_F(ImagePut, OneTranslucentPixelAnywhereInALongRowIsBlended) {
+  const int W = 21;
+  for (int k : {0, 3, 7, 8, 15, 16, 19, 20}) {
+    Handle src = numbered(W, 2);
+    image_pixels(src)[W + k] = 0x00FFFFFF;  // row 1, pixel k: not drawn
+    Handle dst = filled(W, 2, 0xFF0000FF);
+    image_put(src, 0, 0, dst);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(px(dst, x, y), y == 1 && x == k ? 0xFF0000FFu : coded(x, y)) << k << ": " << x;
+    image_free(src);
+    image_free(dst);
+  }
+}
