@@ -39,12 +39,17 @@ void fill_rect(Image& img, Rect r, Color color) {
   if (draws_nothing(img, color) || !rect_clip(r, img)) return;
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
+  if (replace) {
+    // One row filled, the others copied from it: the copy is the faster store loop.
+    uint32_t* first = row_of(img, r.y1) + r.x1;
+    size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
+    std::fill(first, first + n, value);
+    for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
+    return;
+  }
   for (int y = r.y1; y <= r.y2; ++y) {
     uint32_t* row = row_of(img, y);
-    if (replace)
-      std::fill(row + r.x1, row + r.x2 + 1, value);
-    else
-      for (int x = r.x1; x <= r.x2; ++x) row[x] = blend_pixel(row[x], color);
+    for (int x = r.x1; x <= r.x2; ++x) row[x] = blend_pixel(row[x], color);
   }
 }
 
