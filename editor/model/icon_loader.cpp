@@ -36,9 +36,7 @@ uint32_t le32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-IconFrameEntry ReadDirectoryEntry(int n) {
-  unsigned char e[16];
-  file_get(n, 0, e, sizeof e);
+IconFrameEntry DirectoryEntry(const unsigned char* e) {
   IconFrameEntry f;
   f.Width = e[0];
   f.Height = e[1];
@@ -48,6 +46,14 @@ IconFrameEntry ReadDirectoryEntry(int n) {
   f.DataPosition = int64_t(le32(e + 12)) + 1;
   f.ColorTotal = f.ColorCount == 0 ? 256 : f.ColorCount;
   return f;
+}
+
+// Entries 1 to count, read in one piece; entries past the end of the file read as zeros.
+void ReadDirectory(int n, int count, Array1<IconFrameEntry>& table) {
+  array_redim(table, 0, count);
+  std::string bytes = file_get_string(n, 0, size_t(count) * 16);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (int i = 1; i <= count; ++i) table(i) = DirectoryEntry(p + size_t(i - 1) * 16);
 }
 
 [[noreturn]] void RefuseFile(int n) {
@@ -307,8 +313,7 @@ int32_t LOADICO(const std::string& file, int16_t frame) {
   if (frame > count) return TooFewFrames(n, file, count, frame);
 
   Array1<IconFrameEntry> FrameTable;
-  array_redim(FrameTable, 0, count);
-  for (int i = 1; i <= count; ++i) FrameTable(i) = ReadDirectoryEntry(n);
+  ReadDirectory(n, count, FrameTable);
 
   Listing listing;
   int first = frame >= 1 ? frame : 1;
