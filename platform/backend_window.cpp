@@ -1,4 +1,415 @@
-// Placeholder for the real window backend.
+// The real backend: a freeglut window with an OpenGL context, fed by the X display.
+// This file owns the window, its event callbacks, the pump, the pointer and time;
+// presenting, message boxes and sound live in the window_*.cpp files beside it.
 #include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/window_internal.h"
 
-void backend_window_install() { backend_headless_install(); }
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace window {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace window
+
+namespace {
+
+using window::state;
+
+// Xlib is loaded with freeglut; the few calls made here are looked up rather than linked.
+void* xlib_symbol(const char* name) {
+  void* f = dlsym(RTLD_DEFAULT, name);
+  if (f == nullptr) {
+    static void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (lib != nullptr) f = dlsym(lib, name);
+  }
+  return f;
+}
+
+// freeglut ends the process when it cannot open the display, so the display is probed
+// first. The probe stays connected until freeglut is: a server that resets when its
+// last client leaves would otherwise be resetting just as freeglut connects.
+void* x_display_probe() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return nullptr;
+  auto open = reinterpret_cast<void* (*)(const char*)>(xlib_symbol("XOpenDisplay"));
+  return open != nullptr ? open(name) : nullptr;
+}
+
+void x_display_release(void* display) {
+  auto close = reinterpret_cast<int (*)(void*)>(xlib_symbol("XCloseDisplay"));
+  if (close != nullptr) close(display);
+}
+
+}  // namespace
+
+// Without a window manager the window's own one-pixel border would shift the picture.
+void window::border_off() {
+  auto set = reinterpret_cast<int (*)(void*, unsigned long, unsigned)>(
+      xlib_symbol("XSetWindowBorderWidth"));
+  void* display = glXGetCurrentDisplay();
+  if (set != nullptr && display != nullptr) set(display, glXGetCurrentDrawable(), 0);
+}
+
+namespace {
+
+// Window pixels to screen pixels: the page is stretched over the whole window.
+int to_screen(int w, int window_size, int screen_size) {
+  if (screen_size <= 0) return w;
+  int64_t v = window_size > 0 ? int64_t(w) * screen_size / window_size : w;
+  if (w < 0) v = 0;
+  return static_cast<int>(std::clamp<int64_t>(v, 0, screen_size - 1));
+}
+int screen_x(int x) { return to_screen(x, state().win_w, state().screen_w); }
+int screen_y(int y) { return to_screen(y, state().win_h, state().screen_h); }
+
+int button_bit(int glut_button) {
+  switch (glut_button) {
+    case GLUT_LEFT_BUTTON: return 1;
+    case GLUT_RIGHT_BUTTON: return 2;
+    case GLUT_MIDDLE_BUTTON: return 4;
+    default: return 0;
+  }
+}
+
+// Scan codes of the extended keys, as the programs read them after a zero byte.
+int scan_code(int glut_key) {
+  switch (glut_key) {
+    case GLUT_KEY_HOME: return SCAN_HOME;
+    case GLUT_KEY_UP: return SCAN_UP;
+    case GLUT_KEY_PAGE_UP: return SCAN_PGUP;
+    case GLUT_KEY_LEFT: return SCAN_LEFT;
+    case GLUT_KEY_RIGHT: return SCAN_RIGHT;
+    case GLUT_KEY_END: return SCAN_END;
+    case GLUT_KEY_DOWN: return SCAN_DOWN;
+    case GLUT_KEY_PAGE_DOWN: return SCAN_PGDN;
+    case GLUT_KEY_INSERT: return SCAN_INSERT;
+    case GLUT_KEY_F11: return 133;
+    case GLUT_KEY_F12: return 134;
+    default:
+      if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10) return 59 + glut_key - GLUT_KEY_F1;
+      return 0;
+  }
+}
+
+constexpr int DELETE_CHAR = 127;  // freeglut reports Delete as a character
+
+void on_display() {
+  window::scene_draw();
+  if (state().box_active) window::box_draw();
+  glutSwapBuffers();
+  state().drawn_once = true;
+}
+
+void on_reshape(int w, int h) {
+  state().win_w = w;
+  state().win_h = h;
+  glutPostRedisplay();
+}
+
+void on_key(unsigned char key, int, int) {
+  if (state().box_active) {
+    window::box_key(key);
+    return;
+  }
+  if (key == DELETE_CHAR)
+    input_key_press(0, SCAN_DELETE);
+  else
+    input_key_press(key, 0);
+}
+
+void on_key_up(unsigned char key, int, int) {
+  if (state().box_active) return;
+  if (key == DELETE_CHAR)
+    input_key_release(0, SCAN_DELETE);
+  else
+    input_key_release(key, 0);
+}
+
+void on_special(int key, int, int) {
+  if (state().box_active) return;
+  // Alt+F4 reaches the window itself when no window manager takes it.
+  if (key == GLUT_KEY_F4 && (glutGetModifiers() & GLUT_ACTIVE_ALT)) {
+    input_close_request();
+    return;
+  }
+  int scan = scan_code(key);
+  if (scan != 0) input_key_press(0, scan);
+}
+
+void on_special_up(int key, int, int) {
+  if (state().box_active) return;
+  int scan = scan_code(key);
+  if (scan != 0) input_key_release(0, scan);
+}
+
+// Wheel direction +1 is a notch away from the user (up), which the programs read as -1.
+void wheel_event(int direction, int x, int y) {
+  if (state().box_active) return;
+  input_mouse_event(screen_x(x), screen_y(y), state().buttons, direction > 0 ? -1 : 1);
+}
+
+void on_mouse(int button, int button_state, int x, int y) {
+  bool down = button_state == GLUT_DOWN;
+  if (button == 3 || button == 4) {  // wheel reported as buttons: only the press counts
+    if (down) wheel_event(button == 3 ? 1 : -1, x, y);
+    return;
+  }
+  if (state().box_active) {
+    window::box_mouse(button, down, x, y);
+    return;
+  }
+  int bit = button_bit(button);
+  if (bit == 0) return;
+  if (down)
+    state().buttons |= bit;
+  else
+    state().buttons &= ~bit;
+  input_mouse_event(screen_x(x), screen_y(y), state().buttons, 0);
+}
+
+void on_wheel(int, int direction, int x, int y) { wheel_event(direction, x, y); }
+
+void on_motion(int x, int y) {
+  if (state().box_active) return;
+  input_mouse_event(screen_x(x), screen_y(y), state().buttons, 0);
+}
+
+// The window manager's close box. freeglut destroys the window after this returns,
+// so the window is forgotten first; the core decides whether the program ends.
+void on_close() {
+  auto& s = state();
+  if (s.closing) return;
+  s.id = 0;
+  s.window_lost = true;
+  window::scene_forget();
+  if (s.box_active) window::box_window_closed();
+  input_close_request();
+}
+
+void window_callbacks() {
+  glutDisplayFunc(on_display);
+  glutReshapeFunc(on_reshape);
+  glutKeyboardFunc(on_key);
+  glutKeyboardUpFunc(on_key_up);
+  glutSpecialFunc(on_special);
+  glutSpecialUpFunc(on_special_up);
+  glutMouseFunc(on_mouse);
+  glutMouseWheelFunc(on_wheel);
+  glutMotionFunc(on_motion);
+  glutPassiveMotionFunc(on_motion);
+  glutCloseFunc(on_close);
+}
+
+void no_display_end() {
+  std::fprintf(stderr, "%s: no X display: cannot open the window\n", program_invocation_short_name);
+  program_end(1);
+}
+
+void screen_opened(int w, int h) {
+  auto& s = state();
+  bool resized = w != s.screen_w || h != s.screen_h;
+  s.screen_w = w;
+  s.screen_h = h;
+  if (s.id == 0) {
+    if (!s.window_lost && !window::window_ensure()) no_display_end();
+    return;
+  }
+  if (resized && !s.fullscreen) {
+    glutSetWindow(s.id);
+    glutReshapeWindow(w, h);
+  }
+  s.auto_shown_at = -1.0;
+}
+
+// Events are served at most every half millisecond: the programs' busy loops poll
+// far more often than that, and each serve costs a round trip to the X server.
+void pump() {
+  static double last = -1.0;
+  double t = window::now();
+  if (t - last < 0.0005 && t >= last) return;
+  last = t;
+  window::events_serve();
+  auto& s = state();
+  if (s.auto_display && s.id != 0 && !s.box_active && t - s.auto_shown_at >= 1.0 / 30.0)
+    window::present_auto_refresh();
+}
+
+void sleep_serving(double seconds) {
+  if (!(seconds > 0)) {
+    pump();
+    return;
+  }
+  double end = window::now() + seconds;
+  for (;;) {
+    pump();
+    double left = end - window::now();
+    if (left <= 0) break;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, 0.002)));
+  }
+}
+
+double time_of_day() {
+  using namespace std::chrono;
+  auto t = system_clock::now();
+  std::time_t whole = system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  double fraction = duration<double>(t - system_clock::from_time_t(whole)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+void cursor_apply() {
+  auto& s = state();
+  if (s.id == 0 || s.box_active) return;
+  glutSetWindow(s.id);
+  glutSetCursor(s.cursor);
+}
+
+void pointer_shape(const std::string& shape) {
+  state().cursor = shape == "text" ? GLUT_CURSOR_TEXT : GLUT_CURSOR_LEFT_ARROW;
+  cursor_apply();
+}
+
+void pointer_hide() {
+  state().cursor = GLUT_CURSOR_NONE;
+  cursor_apply();
+}
+
+// The warp shows up later as an ordinary motion event, in screen pixels again.
+void pointer_move(int x, int y) {
+  auto& s = state();
+  if (s.id == 0) return;
+  int wx = s.screen_w > 0 ? static_cast<int>(int64_t(x) * s.win_w / s.screen_w) : x;
+  int wy = s.screen_h > 0 ? static_cast<int>(int64_t(y) * s.win_h / s.screen_h) : y;
+  glutSetWindow(s.id);
+  glutWarpPointer(wx, wy);
+}
+
+void fullscreen() {
+  auto& s = state();
+  s.fullscreen = true;
+  if (s.id == 0) return;
+  glutSetWindow(s.id);
+  glutFullScreen();
+}
+
+int desktop_size(int what, int fallback) {
+  if (!window::display_open()) return fallback;
+  int v = glutGet(what);
+  return v > 0 ? v : fallback;
+}
+
+void close_window() {
+  auto& s = state();
+  if (s.id == 0) return;
+  s.closing = true;
+  glutDestroyWindow(s.id);
+  s.id = 0;
+  window::scene_forget();
+  glutMainLoopEvent();
+}
+
+}  // namespace
+
+namespace window {
+
+bool display_open() {
+  auto& s = state();
+  if (s.glut_ready) return true;
+  if (s.no_display) return false;
+  void* probe = x_display_probe();
+  if (probe == nullptr) {
+    s.no_display = true;
+    return false;
+  }
+  static char name[] = "program";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  glutInit(&argc, argv);
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  x_display_release(probe);
+  s.glut_ready = true;
+  return true;
+}
+
+bool window_ensure() {
+  auto& s = state();
+  if (s.id != 0) return true;
+  if (s.window_lost || !display_open()) return false;
+  int w = s.screen_w > 0 ? s.screen_w : 640;
+  int h = s.screen_h > 0 ? s.screen_h : 480;
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(w, h);
+  // Centred on the desktop (a window manager may place it elsewhere).
+  int x = s.fullscreen ? 0 : std::max(0, (glutGet(GLUT_SCREEN_WIDTH) - w) / 2);
+  int y = s.fullscreen ? 0 : std::max(0, (glutGet(GLUT_SCREEN_HEIGHT) - h) / 2);
+  glutInitWindowPosition(x, y);
+  s.id = glutCreateWindow(program_invocation_short_name);
+  border_off();
+  s.win_w = w;
+  s.win_h = h;
+  s.drawn_once = false;
+  s.auto_shown_at = -1.0;
+  window_callbacks();
+  glewInit();  // failure leaves the optional entry points null; the fallbacks cover them
+  swap_interval_off();
+  glutSetCursor(s.cursor);
+  if (s.fullscreen) glutFullScreen();
+  return true;
+}
+
+void events_serve() {
+  auto& s = state();
+  if (s.glut_ready && (s.id != 0 || s.box_window != 0)) glutMainLoopEvent();
+}
+
+}  // namespace window
+
+void backend_window_install() {
+  Backend b{};
+  b.screen_opened = screen_opened;
+  b.present = window::present_frame;
+  b.auto_display = [](bool on, const FrameView& frame) {
+    window::state().auto_display = on;
+    if (on) window::present_auto_refresh();
+  };
+  b.pump = pump;
+  b.error_box = [](const std::string& title, const std::string& text) {
+    return window::box_show(title, text, true) == 0;
+  };
+  b.critical_box = [](const std::string& text) { window::box_show("Critical Error", text, false); };
+  b.clock = window::now;
+  b.sleep = sleep_serving;
+  b.time_of_day = time_of_day;
+  b.pointer_shape = pointer_shape;
+  b.pointer_hide = pointer_hide;
+  b.pointer_move = pointer_move;
+  b.fullscreen = fullscreen;
+  b.desktop_width = [] { return desktop_size(GLUT_SCREEN_WIDTH, 1024); };
+  b.desktop_height = [] { return desktop_size(GLUT_SCREEN_HEIGHT, 768); };
+  b.tone = window::tone_play;
+  b.close_window = close_window;
+  state().cursor = GLUT_CURSOR_LEFT_ARROW;
+  backend_install(b);
+}

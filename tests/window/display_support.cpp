@@ -1,0 +1,321 @@
+#include "display_support.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace display_test {
+namespace {
+
+pid_t xvfb_pid = -1;
+std::string display;
+int screen_w = 0, screen_h = 0;
+int counter = 0;
+
+std::string temp_dir() {
+  static std::string dir;
+  if (dir.empty()) {
+    char name[] = "/tmp/window_test_XXXXXX";
+    if (mkdtemp(name)) dir = name;
+  }
+  return dir;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<char*> c_args(const std::vector<std::string>& args) {
+  std::vector<char*> v;
+  for (const auto& a : args) v.push_back(const_cast<char*>(a.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
+// In the child: the test display (or none), the extra entries, and leak reports off,
+// since GL drivers keep their allocations to the end in sanitizer builds.
+void child_environment(bool with_display, const std::vector<std::string>& env) {
+  if (with_display)
+    setenv("DISPLAY", display.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+}
+
+}  // namespace
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+const std::string& display_name() { return display; }
+
+std::string xvfb_start(int width, int height) {
+  if (xvfb_pid > 0) return display;
+  if (!exists("/usr/bin/Xvfb")) return "";
+  for (int n = 90; n < 140; ++n) {
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (exists(socket) || exists(lock)) continue;
+    std::string name = ":" + std::to_string(n);
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the tests, however they end
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      auto args = c_args({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+      execv("/usr/bin/Xvfb", args.data());
+      _exit(127);
+    }
+    double end = now() + 10;
+    while (now() < end && !exists(socket)) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // the number was taken meanwhile
+      pause(0.02);
+    }
+    if (!exists(socket)) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      continue;
+    }
+    xvfb_pid = pid;
+    display = name;
+    screen_w = width;
+    screen_h = height;
+    pause(0.2);
+    return display;
+  }
+  return "";
+}
+
+void xvfb_stop() {
+  if (xvfb_pid <= 0) return;
+  kill(xvfb_pid, SIGTERM);
+  waitpid(xvfb_pid, nullptr, 0);
+  xvfb_pid = -1;
+  display.clear();
+}
+
+std::string program_path(const std::string& name) {
+  return std::string(WINDOW_PROGRAMS_DIR) + "/" + name;
+}
+
+Child spawn(const std::vector<std::string>& args, bool with_display,
+            const std::vector<std::string>& env) {
+  Child c;
+  int fds[2];
+  if (pipe(fds) != 0) return c;
+  c.err_file = temp_dir() + "/stderr_" + std::to_string(++counter) + ".txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    int err = open(c.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
+    child_environment(with_display, env);
+    auto argv = c_args(args);
+    execv(args[0].c_str(), argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  c.pid = pid;
+  c.out = fds[0];
+  return c;
+}
+
+bool read_line(Child& c, std::string& line, double seconds) {
+  double end = now() + seconds;
+  for (;;) {
+    size_t nl = c.pending.find('\n');
+    if (nl != std::string::npos) {
+      line = c.pending.substr(0, nl);
+      c.pending.erase(0, nl + 1);
+      return true;
+    }
+    double left = end - now();
+    if (left <= 0 || c.out < 0) return false;
+    pollfd p{c.out, POLLIN, 0};
+    if (poll(&p, 1, int(left * 1000) + 1) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(c.out, buf, sizeof buf);
+    if (n <= 0) {
+      close(c.out);
+      c.out = -1;
+      if (!c.pending.empty()) {
+        line = c.pending;
+        c.pending.clear();
+        return true;
+      }
+      return false;
+    }
+    c.pending.append(buf, size_t(n));
+  }
+}
+
+std::vector<std::string> read_rest(Child& c, double seconds) {
+  std::vector<std::string> lines;
+  std::string line;
+  double end = now() + seconds;
+  while (read_line(c, line, end - now())) lines.push_back(line);
+  return lines;
+}
+
+int wait_exit(Child& c, double seconds) {
+  if (c.pid <= 0) return -1;
+  double end = now() + seconds;
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(c.pid, &status, WNOHANG);
+    if (r == c.pid) break;
+    if (now() > end) {
+      kill_child(c);
+      return -1;
+    }
+    pause(0.01);
+  }
+  c.pid = -1;
+  if (c.out >= 0) {
+    close(c.out);
+    c.out = -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+void kill_child(Child& c) {
+  if (c.pid > 0) {
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, nullptr, 0);
+    c.pid = -1;
+  }
+  if (c.out >= 0) {
+    close(c.out);
+    c.out = -1;
+  }
+}
+
+std::string stderr_text(const Child& c) {
+  std::ifstream in(c.err_file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int run_tool(const std::vector<std::string>& args, std::string* output) {
+  Child c = spawn(args);
+  std::string text;
+  for (const auto& line : read_rest(c, 20)) text += line + "\n";
+  if (output) *output = text;
+  return wait_exit(c, 20);
+}
+
+uint32_t Shot::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+  size_t i = (size_t(y) * width + x) * 3;
+  return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+}
+
+Shot screenshot() {
+  Shot s;
+  std::string file = temp_dir() + "/shot.rgb";
+  unlink(file.c_str());
+  if (run_tool({"/usr/bin/import", "-window", "root", "-depth", "8", "rgb:" + file}) != 0) return s;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() != size_t(screen_w) * screen_h * 3) return s;
+  s.width = screen_w;
+  s.height = screen_h;
+  s.rgb = std::move(bytes);
+  return s;
+}
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int d = int((a >> shift) & 255) - int((b >> shift) & 255);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+namespace {
+Window find_in(Display* d, Window w, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    bool same = title == name;
+    XFree(name);
+    if (same) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) found = find_in(d, children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+}  // namespace
+
+unsigned long window_find(const std::string& title, double seconds) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return 0;
+  double end = now() + seconds;
+  Window w = 0;
+  while (!(w = find_in(d, DefaultRootWindow(d), title)) && now() < end) pause(0.05);
+  XCloseDisplay(d);
+  return w;
+}
+
+Geometry window_geometry(unsigned long window) {
+  Geometry g;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return g;
+  XWindowAttributes a;
+  Window child;
+  if (XGetWindowAttributes(d, window, &a)) {
+    g.width = a.width;
+    g.height = a.height;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &g.x, &g.y, &child);
+  }
+  XCloseDisplay(d);
+  return g;
+}
+
+// What a window manager sends when the close box is pressed.
+bool window_close_request(unsigned long window) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  Status ok = XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok != 0;
+}
+
+}  // namespace display_test

@@ -1,0 +1,77 @@
+// A private X display (Xvfb) for the window tests, the programs they start on it, and
+// what the tests look at: screenshots, typed keys and clicks (xdotool), close requests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace display_test {
+
+// Starts Xvfb on the first free display number from 90 upward; "" when it cannot.
+std::string xvfb_start(int width = 1024, int height = 768);
+void xvfb_stop();
+const std::string& display_name();
+
+std::string program_path(const std::string& name);
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;          // the child's standard output
+  std::string pending;   // read but not yet returned as lines
+  std::string err_file;  // the child's standard error goes here
+};
+
+// Starts a program with DISPLAY set (unless `with_display` is false) and the given
+// extra environment entries ("NAME=value").
+Child spawn(const std::vector<std::string>& args, bool with_display = true,
+            const std::vector<std::string>& env = {});
+// The next line of the child's output; false at its end or after `seconds`.
+bool read_line(Child& c, std::string& line, double seconds = 20);
+// Every line until the output ends (or `seconds` pass).
+std::vector<std::string> read_rest(Child& c, double seconds = 20);
+// The exit code; -1 when the child had to be killed after `seconds`.
+int wait_exit(Child& c, double seconds = 20);
+std::string stderr_text(const Child& c);
+void kill_child(Child& c);
+
+// Runs a tool to its end on the test display; its exit code.
+int run_tool(const std::vector<std::string>& args, std::string* output = nullptr);
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const;  // 0xRRGGBB
+};
+Shot screenshot();
+// Whether two colours are within `tolerance` in every channel.
+bool near(uint32_t a, uint32_t b, int tolerance = 8);
+// Takes screenshots until `pred` holds or `seconds` pass; the last one.
+template <class Pred>
+Shot screenshot_until(Pred pred, double seconds = 10);
+
+// The program window with that title (0 when none), and a close-box request to it.
+unsigned long window_find(const std::string& title, double seconds = 10);
+bool window_close_request(unsigned long window);
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;  // the window's content, in root pixels
+};
+Geometry window_geometry(unsigned long window);
+
+double now();
+void pause(double seconds);
+
+template <class Pred>
+Shot screenshot_until(Pred pred, double seconds) {
+  double end = now() + seconds;
+  Shot s = screenshot();
+  while (!pred(s) && now() < end) {
+    pause(0.1);
+    s = screenshot();
+  }
+  return s;
+}
+
+}  // namespace display_test

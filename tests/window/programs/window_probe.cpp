@@ -1,0 +1,86 @@
+// A window with known pixels that reports the input it receives, one line each on
+// standard output. Modes:
+//   input          draws, presents once, then reports keys, clicks and wheel notches
+//                  from a busy loop that presents nothing, until "q" is typed
+//   editor-close   presents at 20 frames a second and never asks for close requests
+//   viewer-close   asks close_requested every pass and ends when it reports one
+//   text           switches to the text screen and prints a line on it
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void screen_open() {
+  Handle screen = image_new(1024, 768);
+  screen_set(screen);
+  // The rest of the page stays 0x00000000: it must still show black.
+  box_fill(100, 100, 199, 199, rgb_pack(255, 0, 0));
+  box_fill(300, 100, 399, 199, rgb_pack(0, 255, 0));
+  box_fill(500, 100, 599, 199, rgb_pack(0, 0, 255));
+  box_fill(0, 700, 1023, 767, rgb_pack(200, 200, 200));
+  pixel_set(700, 300, rgb_pack(255, 255, 255));
+}
+
+void input_loop() {
+  for (;;) {
+    while (mouse_poll()) {
+      if (mouse_wheel() != 0) say("wheel " + std::to_string(mouse_wheel()));
+      static bool held = false;
+      bool left = mouse_button(1) != 0;
+      if (left && !held)
+        say("click " + std::to_string(mouse_x()) + " " + std::to_string(mouse_y()));
+      held = left;
+    }
+    std::string key = key_read();
+    if (key.empty()) continue;
+    if (key == "q") break;
+    std::string codes = "key";
+    for (unsigned char c : key) codes += " " + std::to_string(c);
+    say(codes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "input";
+  platform_start(1, argv, BACKEND_WINDOW);
+  if (mode == "text") {
+    screen_set_text_mode();
+    text_print("TEXT SCREEN");
+    frame_display();
+    say("ready");
+    key_wait(30);
+    return 0;
+  }
+  screen_open();
+  frame_display();
+  say("ready");
+  if (mode == "input") {
+    input_loop();
+    say("done");
+  } else if (mode == "editor-close") {
+    for (;;) {
+      while (mouse_poll()) {
+      }
+      frame_limit(20);
+      frame_display();
+    }
+  } else if (mode == "viewer-close") {
+    for (;;) {
+      if (close_requested()) {
+        say("close requested");
+        program_halt();
+      }
+      frame_display();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,128 @@
+// The 2-D screen in a real window: its pixels on the display, the keys and clicks that
+// reach the program from a loop that presents nothing, close requests, the text screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "display_support.h"
+
+using namespace display_test;
+
+namespace {
+
+class WindowPresent : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(display_name().empty()) << "Xvfb did not start"; }
+  void TearDown() override { kill_child(child); }
+
+  // Starts window_probe in a mode and waits for its first frame.
+  void start(const std::string& mode) {
+    child = spawn({program_path("window_probe"), mode});
+    std::string line;
+    ASSERT_TRUE(read_line(child, line)) << stderr_text(child);
+    ASSERT_EQ(line, "ready");
+    window = window_find("window_probe");
+    ASSERT_NE(window, 0u);
+    geometry = window_geometry(window);
+  }
+
+  void xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    ASSERT_EQ(run_tool(all), 0);
+  }
+
+  Child child;
+  unsigned long window = 0;
+  Geometry geometry;
+};
+
+TEST_F(WindowPresent, PresentedPageIsOnTheScreenPixelForPixel) {
+  start("input");
+  EXPECT_EQ(geometry.width, 1024);
+  EXPECT_EQ(geometry.height, 768);
+  Shot shot = screenshot_until([&](const Shot& s) {
+    return s.at(geometry.x + 150, geometry.y + 150) == 0xFF0000;
+  });
+  ASSERT_GT(shot.width, 0);
+  struct Spot {
+    int x, y;
+    uint32_t rgb;
+  } spots[] = {
+      {150, 150, 0xFF0000}, {100, 100, 0xFF0000}, {199, 199, 0xFF0000}, {200, 200, 0x000000},
+      {350, 150, 0x00FF00}, {550, 150, 0x0000FF}, {700, 300, 0xFFFFFF}, {699, 300, 0x000000},
+      {701, 300, 0x000000}, {700, 299, 0x000000}, {800, 400, 0x000000},  // alpha 0 shows black
+      {0, 700, 0xC8C8C8},   {1023, 767, 0xC8C8C8}, {0, 699, 0x000000},
+  };
+  for (const Spot& s : spots)
+    EXPECT_EQ(shot.at(geometry.x + s.x, geometry.y + s.y), s.rgb) << s.x << "," << s.y;
+}
+
+TEST_F(WindowPresent, KeysClicksAndWheelReachTheProgramWhileItOnlyPolls) {
+  start("input");
+  int cx = geometry.x + 300, cy = geometry.y + 200;
+  xdotool({"mousemove", std::to_string(cx), std::to_string(cy)});
+  xdotool({"click", "1"});
+  xdotool({"click", "4"});
+  xdotool({"click", "5"});
+  struct Key {
+    const char* name;
+    const char* report;
+  } keys[] = {
+      {"a", "key 97"},       {"A", "key 65"},       {"Return", "key 13"},  {"Escape", "key 27"},
+      {"BackSpace", "key 8"}, {"Tab", "key 9"},     {"Up", "key 0 72"},    {"Down", "key 0 80"},
+      {"Left", "key 0 75"},  {"Right", "key 0 77"}, {"Home", "key 0 71"},  {"End", "key 0 79"},
+      {"Prior", "key 0 73"}, {"Next", "key 0 81"},  {"Delete", "key 0 83"}, {"space", "key 32"},
+  };
+  for (const Key& k : keys) xdotool({"key", k.name});
+  xdotool({"key", "q"});
+  std::vector<std::string> lines = read_rest(child, 20);
+  EXPECT_EQ(wait_exit(child), 0);
+  auto has = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l) == 1; };
+  EXPECT_TRUE(has("click 300 200"));
+  EXPECT_TRUE(has("wheel -1"));  // a notch away from the user
+  EXPECT_TRUE(has("wheel 1"));
+  for (const Key& k : keys) EXPECT_TRUE(has(k.report)) << k.name;
+  // Keys arrive in the order typed.
+  std::vector<std::string> typed;
+  for (const auto& l : lines)
+    if (l.rfind("key", 0) == 0) typed.push_back(l);
+  ASSERT_EQ(typed.size(), std::size(keys));
+  for (size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(typed[i], keys[i].report);
+  EXPECT_EQ(lines.back(), "done");
+}
+
+TEST_F(WindowPresent, ClosingTheWindowEndsAProgramThatNeverAsks) {
+  start("editor-close");
+  ASSERT_TRUE(window_close_request(window));
+  EXPECT_EQ(wait_exit(child, 10), 0);
+}
+
+TEST_F(WindowPresent, AProgramThatAsksIsToldOfTheCloseRequestAndEndsItself) {
+  start("viewer-close");
+  ASSERT_TRUE(window_close_request(window));
+  std::string line;
+  ASSERT_TRUE(read_line(child, line, 10));
+  EXPECT_EQ(line, "close requested");
+  EXPECT_EQ(wait_exit(child, 10), 0);
+}
+
+TEST_F(WindowPresent, TextScreenShowsItsPage) {
+  start("text");
+  EXPECT_EQ(geometry.width, 640);
+  EXPECT_EQ(geometry.height, 400);
+  Shot shot = screenshot();
+  ASSERT_GT(shot.width, 0);
+  int lit = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 11 * 8; ++x)
+      if (shot.at(geometry.x + x, geometry.y + y) != 0) ++lit;
+  EXPECT_GT(lit, 40);  // the glyphs of "TEXT SCREEN" on the first row
+  int beyond = 0;
+  for (int y = 20; y < 400; y += 3)
+    for (int x = 0; x < 640; x += 3)
+      if (shot.at(geometry.x + x, geometry.y + y) != 0) ++beyond;
+  EXPECT_EQ(beyond, 0);
+}
+
+}  // namespace
