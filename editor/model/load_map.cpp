@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
 
@@ -68,31 +69,45 @@ void RebuildTextureList(const std::vector<std::string>& paths) {
 void SizeGrids(int w, int h) {
   for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid})
     grid_redim(*g, 0, w, 0, h);
-  grid_redim_preserve(ObjectGrid, 0, w, 0, h);
-  grid_redim_preserve(SoundGrid, 0, w, 0, h);
+  GridResizeKeeping(ObjectGrid, w, h);
+  GridResizeKeeping(SoundGrid, w, h);
   for (Grid2<HeightRecord>* g : {&WallHeightGrid, &CeilingHeightGrid, &FloorHeightGrid})
-    grid_redim_preserve(*g, 0, w, 0, h);
+    GridResizeKeeping(*g, w, h);
   MapWidth = static_cast<float>(w);
   MapHeight = static_cast<float>(h);
 }
 
 // Cell values that name no texture (0 or above the count) load as empty cells; answers how
-// many there were.
+// many there were. The grid has just been sized to the map, so whole rows are written.
 int64_t FillGrid(Grid2<int32_t>& grid, const std::vector<int32_t>& values, int w, int h) {
   const int32_t n = TextureList.count();
+  std::vector<int32_t> handles(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) handles[static_cast<size_t>(i)] = TextureList(i).Handle;
   int64_t unnamed = 0;
-  size_t k = 0;
-  for (int y = 1; y <= h; ++y)
-    for (int x = 1; x <= w; ++x) {
-      int32_t v = values[k++];
-      if (v < 0) continue;
-      if (v == 0 || v > n) {
+  const int32_t* v = values.data();
+  for (int y = 1; y <= h; ++y) {
+    int32_t* row = GridRow(grid, w, h, 1, y);
+    for (int x = 0; x < w; ++x) {
+      int32_t value = *v++;
+      if (value < 0) continue;
+      if (value == 0 || value > n) {
         ++unnamed;
         continue;
       }
-      grid(x, y) = TextureList(v - 1).Handle;
+      row[x] = handles[static_cast<size_t>(value - 1)];
     }
+  }
   return unnamed;
+}
+
+void FillCellKinds(int w, int h) {
+  for (int y = 1; y <= h; ++y) {
+    const int32_t* wall = GridRow(WallGrid, w, h, 1, y);
+    const int32_t* floor = GridRow(FloorGrid, w, h, 1, y);
+    const int32_t* ceiling = GridRow(CeilingGrid, w, h, 1, y);
+    int32_t* kind = GridRow(CellKindGrid, w, h, 1, y);
+    for (int x = 0; x < w; ++x) kind[x] = CellKindCode(wall[x], floor[x], ceiling[x]);
+  }
 }
 
 }  // namespace
@@ -125,9 +140,7 @@ void LoadMap(const std::string& path) {
   int64_t unnamed = FillGrid(WallGrid, layers.wall, w, h);
   unnamed += FillGrid(FloorGrid, layers.floor, w, h);
   unnamed += FillGrid(CeilingGrid, layers.ceiling, w, h);
-  for (int x = 1; x <= w; ++x)
-    for (int y = 1; y <= h; ++y)
-      CellKindGrid(x, y) = static_cast<int32_t>(CellKind(static_cast<float>(x), static_cast<float>(y)));
+  FillCellKinds(w, h);
   ViewLeft = 0;
   ViewRight = 36;
   ViewTop = 0;

@@ -121,3 +121,10 @@ int ActiveLayer();
 // 2 floor, 3 ceiling, 12, 13, 23 and 123 for the combinations. A layer counts as present when
 // its value is not 0. A cell outside the grids raises error 9.
 float CellKind(float x, float y);
+// The same code from the three layer values of one cell.
+inline int32_t CellKindCode(int32_t wall, int32_t floor, int32_t ceiling) {
+  int32_t code = wall != 0 ? 1 : 0;
+  if (floor != 0) code = code * 10 + 2;
+  if (ceiling != 0) code = code * 10 + 3;
+  return code;
+}

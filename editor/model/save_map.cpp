@@ -1,7 +1,9 @@
 // "Save Map": the model written as one map file with its texture files embedded.
+#include <algorithm>
 #include <vector>
 
 #include "editor/model/document_dialog.h"
+#include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
 
@@ -15,9 +17,18 @@ bool HasLoadedTexture() {
 
 int32_t PaintedCells(int w, int h) {
   int32_t count = 0;
-  for (int x = 0; x <= w; ++x)
-    for (int y = 0; y <= h; ++y)
+  for (int y = 0; y <= h; ++y) {
+    const int32_t* wall = GridRow(WallGrid, w, h, 0, y);
+    const int32_t* floor = GridRow(FloorGrid, w, h, 0, y);
+    const int32_t* ceiling = GridRow(CeilingGrid, w, h, 0, y);
+    if (wall && floor && ceiling) {
+      for (int x = 0; x <= w; ++x)
+        count += (wall[x] != 0) + (floor[x] != 0) + (ceiling[x] != 0);
+      continue;
+    }
+    for (int x = 0; x <= w; ++x)
       count += (WallGrid(x, y) != 0) + (FloorGrid(x, y) != 0) + (CeilingGrid(x, y) != 0);
+  }
   return count;
 }
 
@@ -37,24 +48,46 @@ std::vector<uint8_t> TextureFileBytes(const std::string& path) {
   return bytes;
 }
 
+// The texture number of a grid value, as FindTextureIndex + 1 answers it, from a table over
+// the handles of the list (image handles are small negative numbers); lists whose handles
+// lie too far apart for a table fall back to the search.
+struct TextureNumbers {
+  int32_t lowest = 0;
+  std::vector<int32_t> by_handle;  // index: -handle
+  bool table = false;
+};
+
+TextureNumbers MakeTextureNumbers() {
+  TextureNumbers t;
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
+    t.lowest = std::min(t.lowest, TextureList(i).Handle);
+  t.table = -static_cast<int64_t>(t.lowest) < (int64_t(1) << 22);
+  if (!t.table) return t;
+  t.by_handle.assign(static_cast<size_t>(-static_cast<int64_t>(t.lowest)) + 1, 1);
+  for (int i = TextureList.hi; i >= TextureList.lo; --i) {
+    int32_t handle = TextureList(i).Handle;
+    if (handle <= 0) t.by_handle[static_cast<size_t>(-static_cast<int64_t>(handle))] = i + 1;
+  }
+  return t;
+}
+
+int32_t TextureNumber(const TextureNumbers& t, int32_t g) {
+  if (t.table) return g > 0 || g < t.lowest ? 1 : t.by_handle[static_cast<size_t>(-static_cast<int64_t>(g))];
+  return FindTextureIndex(g) + 1;
+}
+
 // Grid cells as file values: -1 for an empty cell, else the texture's number from 1.
-void LayerValues(const Grid2<int32_t>& grid, int w, int h, std::vector<int32_t>& out) {
+void LayerValues(Grid2<int32_t>& grid, const TextureNumbers& numbers, int w, int h,
+                 std::vector<int32_t>& out) {
   out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  int32_t last_handle = 0, last_number = 0;
-  size_t k = 0;
-  for (int y = 1; y <= h; ++y)
+  int32_t* to = out.data();
+  for (int y = 1; y <= h; ++y) {
+    const int32_t* row = GridRow(grid, w, h, 1, y);
     for (int x = 1; x <= w; ++x) {
-      int32_t g = grid(x, y);
-      if (g == 0) {
-        out[k++] = MAP_EMPTY_CELL;
-        continue;
-      }
-      if (g != last_handle || last_number == 0) {
-        last_handle = g;
-        last_number = FindTextureIndex(g) + 1;
-      }
-      out[k++] = last_number;
+      int32_t g = row ? row[x - 1] : grid(x, y);
+      *to++ = g == 0 ? MAP_EMPTY_CELL : TextureNumber(numbers, g);
     }
+  }
 }
 
 }  // namespace
@@ -86,10 +119,11 @@ bool SaveMap(std::string& name) {
     const TextureEntry& e = TextureList(i);
     textures.push_back({FileNameOfPath(e.FilePath), TextureFileBytes(e.FilePath)});
   }
+  const TextureNumbers numbers = MakeTextureNumbers();
   std::vector<int32_t> wall, floor, ceiling;
-  LayerValues(WallGrid, w, h, wall);
-  LayerValues(FloorGrid, w, h, floor);
-  LayerValues(CeilingGrid, w, h, ceiling);
+  LayerValues(WallGrid, numbers, w, h, wall);
+  LayerValues(FloorGrid, numbers, w, h, floor);
+  LayerValues(CeilingGrid, numbers, w, h, ceiling);
 
   if (!dir_exists("MAP")) dir_make("MAP");
   // Written beside its final name and renamed into place: a failed save leaves any old map

@@ -1,0 +1,122 @@
+// Saving and loading a 999 by 999 map with 20 small textures, each beside a plain write and
+// a plain read of a file of the same size through the same platform file layer.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor/model/map_document.h"
+#include "editor/model/model.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string folder;
+int64_t map_size = 0;
+
+std::string SmallBmp(int seed) {
+  const int w = 16, h = 16, row = w * 3, data = row * h;
+  std::string b = "BM";
+  auto i32 = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));
+  };
+  i32(54 + data), i32(0), i32(54), i32(40), i32(w), i32(h);
+  b += std::string("\x01\x00\x18\x00", 4);
+  i32(0), i32(data), i32(2835), i32(2835), i32(0), i32(0);
+  for (int i = 0; i < data; ++i) b.push_back(static_cast<char>(seed * 13 + i));
+  return b;
+}
+
+void MakeModel() {
+  ModelClear();
+  MapWidth = MapHeight = 999;
+  ModelInit();
+  std::filesystem::create_directory("TEXTURES");
+  array_redim(TextureList, 0, 19);
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "t" + std::to_string(i) + ".bmp";
+    std::ofstream("TEXTURES/" + name, std::ios::binary) << SmallBmp(i);
+    TextureList(i) = {image_load("TEXTURES/" + name), "TEXTURES\\" + name};
+  }
+  for (int y = 1; y <= 999; ++y)
+    for (int x = 1; x <= 999; ++x) {
+      WallGrid(x, y) = (x + y) % 3 == 0 ? TextureList((x * 7 + y) % 20).Handle : 0;
+      FloorGrid(x, y) = TextureList((x + y * 3) % 20).Handle;
+      CeilingGrid(x, y) = y % 2 ? TextureList(x % 20).Handle : 0;
+    }
+}
+
+void BM_SaveMap(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string name = "bench.MAP";
+    if (!SaveMap(name)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * map_size);
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(map_size), 7);
+  for (auto _ : state) {
+    int f = file_number_next();
+    file_open("MAP/plain.bin", FILE_OUTPUT, f);
+    file_close(f);
+    file_open("MAP/plain.bin", FILE_BINARY, f);
+    file_put(f, bytes.data(), bytes.size());
+    file_close(f);
+  }
+  state.SetBytesProcessed(state.iterations() * map_size);
+}
+
+void BM_LoadMap(benchmark::State& state) {
+  for (auto _ : state) {
+    LoadMap("MAP/bench.MAP");
+    if (TextureList.count() != 20) state.SkipWithError("load failed");
+  }
+  state.SetBytesProcessed(state.iterations() * map_size);
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(map_size));
+  for (auto _ : state) {
+    int f = file_number_next();
+    file_open("MAP/plain.bin", FILE_BINARY, f);
+    file_get(f, 1, bytes.data(), bytes.size());
+    file_close(f);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * map_size);
+}
+
+BENCHMARK(BM_SaveMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform_start(argc, argv, BACKEND_HEADLESS);
+  char pattern[] = "/tmp/mapfile_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  folder = pattern;
+  std::filesystem::current_path(folder);
+  headless::watchdog(1L << 40);
+  screen_set(image_new(64, 64));
+  MakeModel();
+  std::string name = "first.MAP";
+  if (!SaveMap(name)) return 1;
+  map_size = static_cast<int64_t>(std::filesystem::file_size("MAP/first.MAP"));
+  std::printf("map file: %lld bytes\n", static_cast<long long>(map_size));
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(folder);
+  return 0;
+}
