@@ -588,6 +588,16 @@ TEST_F(IconLoader, ListingOnALowPageEnds) {
   EXPECT_EQ(LOADICO("two.ico", 0), 0);
 }
 
+TEST_F(IconLoader, ListingNeedsA32BitPage) {
+  screen_set(image_new(1024, 768, IMAGE_256));
+  Write("three.ico", ThreeFrames());
+  double before = headless::clock();
+  EXPECT_EQ(LOADICO("three.ico", 0), 0);
+  EXPECT_DOUBLE_EQ(headless::clock() - before, 2.0);
+  // Nothing was put on the page.
+  EXPECT_EQ(pixel_get(0, 50, 40), pixel_get(0, 0, 767));
+}
+
 // ------------------------------------------------------------------ shipped icons
 
 struct Shipped {
