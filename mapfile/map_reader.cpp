@@ -165,6 +165,15 @@ void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
   FixByteOrder(values);
 }
 
+void MapFileReadCells(int file, const MapLayout& layout, MapLayer layer, int64_t first,
+                      size_t count, int32_t* values) {
+  if (count == 0) return;
+  file_get(file, layout.LayerOffset[layer] + 4 * first + 1, values, count * 4);
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < count; ++i)
+      values[i] = LittleI32(reinterpret_cast<const uint8_t*>(values + i));
+}
+
 void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
                            std::vector<int32_t>& values) {
   values.assign(LayerCells(layout), 0);

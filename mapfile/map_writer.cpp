@@ -53,34 +53,50 @@ void PutLayer(int file, const int32_t* values, size_t count) {
 
 }  // namespace
 
-bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& textures,
-                  int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
-                  const int32_t* floor, const int32_t* ceiling) {
+bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
+                       const std::vector<MapTextureData>& textures, int32_t cell_count,
+                       int32_t w, int32_t h) {
   std::vector<uint8_t> head;
   if (w < 0 || h < 0 || !BuildDirectory(textures, cell_count, head)) return false;
-  const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-
-  const size_t errors_before = error_log().size();
-  int file = file_number_next();
-  file_open(path, FILE_OUTPUT, file);
-  file_close(file);
-  file_open(path, FILE_BINARY, file);
-  file_put(file, head.data(), head.size());
-  for (const MapTextureData& t : textures)
-    if (!t.Bytes.empty()) file_put(file, t.Bytes.data(), t.Bytes.size());
+  writer = MapWriter{};
+  writer.Path = path;
+  writer.ErrorsBefore = error_log().size();
+  writer.Expected = static_cast<int64_t>(head.size()) + 8 +
+                    12 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
+  writer.File = file_number_next();
+  file_open(path, FILE_OUTPUT, writer.File);
+  file_close(writer.File);
+  file_open(path, FILE_BINARY, writer.File);
+  file_put(writer.File, head.data(), head.size());
+  for (const MapTextureData& t : textures) {
+    writer.Expected += static_cast<int64_t>(t.Bytes.size());
+    if (!t.Bytes.empty()) file_put(writer.File, t.Bytes.data(), t.Bytes.size());
+  }
   std::vector<uint8_t> size;
   PutI32(size, w);
   PutI32(size, h);
-  file_put(file, size.data(), size.size());
-  for (const int32_t* layer : {wall, floor, ceiling})
-    if (cells) PutLayer(file, layer, cells);
-  int64_t expected = static_cast<int64_t>(head.size() + size.size()) +
-                     12 * static_cast<int64_t>(cells);
-  for (const MapTextureData& t : textures) expected += static_cast<int64_t>(t.Bytes.size());
-  const bool complete = file_length(file) == expected;
-  file_close(file);
+  file_put(writer.File, size.data(), size.size());
+  return true;
+}
 
-  if (complete && error_log().size() == errors_before) return true;
-  if (file_exists(path)) file_delete(path);
+void MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count) {
+  if (count) PutLayer(writer.File, values, count);
+}
+
+bool MapFileWriteEnd(MapWriter& writer) {
+  const bool complete = file_length(writer.File) == writer.Expected;
+  file_close(writer.File);
+  if (complete && error_log().size() == writer.ErrorsBefore) return true;
+  if (file_exists(writer.Path)) file_delete(writer.Path);
   return false;
+}
+
+bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& textures,
+                  int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
+                  const int32_t* floor, const int32_t* ceiling) {
+  MapWriter writer;
+  if (!MapFileWriteBegin(writer, path, textures, cell_count, w, h)) return false;
+  const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (const int32_t* layer : {wall, floor, ceiling}) MapFileWriteCells(writer, layer, cells);
+  return MapFileWriteEnd(writer);
 }

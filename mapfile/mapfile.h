@@ -76,6 +76,9 @@ std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int e
 // One layer as w*h values in file order (value j*w + i is file cell (i, j)).
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
                       std::vector<int32_t>& values);
+// `count` values of a layer from value number `first` on (callers stay inside w*h).
+void MapFileReadCells(int file, const MapLayout& layout, MapLayer layer, int64_t first,
+                      size_t count, int32_t* values);
 void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
                            std::vector<int32_t>& values);
 
@@ -99,6 +102,22 @@ struct MapTextureData {
 bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& textures,
                   int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
                   const int32_t* floor, const int32_t* ceiling);
+
+// The same in steps, for writers that produce the layers a piece at a time: Begin writes
+// everything before the layers (false: nothing written, as above), Cells appends layer values
+// (3*w*h in all, wall, floor, ceiling), End closes and answers whether the file is complete;
+// an incomplete file is removed.
+struct MapWriter {
+  int File = 0;
+  std::string Path;
+  int64_t Expected = 0;
+  size_t ErrorsBefore = 0;
+};
+bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
+                       const std::vector<MapTextureData>& textures, int32_t cell_count,
+                       int32_t w, int32_t h);
+void MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count);
+bool MapFileWriteEnd(MapWriter& writer);
 
 // ---- preview
 // A picture of the map: 5 pixels a cell (walls white, floors yellow where there is no wall,

@@ -8,10 +8,6 @@
 
 namespace {
 
-struct LoadedLayers {
-  std::vector<int32_t> wall, floor, ceiling;
-};
-
 void PrintHeaderLines(const MapHeader& h) {
   text_print("V souboru je:" + number_text_i32(h.TextureCount) + " textur");
   text_print("V souboru je:" + number_text_i32(h.CellCount) + " vrcholu");
@@ -67,8 +63,12 @@ void RebuildTextureList(const std::vector<std::string>& paths) {
 
 // Every map grid takes the map's size, so no later access by column and row leaves one.
 void SizeGrids(int w, int h) {
-  for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid})
-    grid_redim(*g, 0, w, 0, h);
+  for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid}) {
+    if (g->lo1 == 0 && g->lo2 == 0 && g->hi1 == w && g->hi2 == h)
+      std::fill(g->data.begin(), g->data.end(), 0);
+    else
+      grid_redim(*g, 0, w, 0, h);
+  }
   GridResizeKeeping(ObjectGrid, w, h);
   GridResizeKeeping(SoundGrid, w, h);
   for (Grid2<HeightRecord>* g : {&WallHeightGrid, &CeilingHeightGrid, &FloorHeightGrid})
@@ -78,17 +78,20 @@ void SizeGrids(int w, int h) {
 }
 
 // Cell values that name no texture (0 or above the count) load as empty cells; answers how
-// many there were. The grid has just been sized to the map, so whole rows are written.
-int64_t FillGrid(Grid2<int32_t>& grid, const std::vector<int32_t>& values, int w, int h) {
+// many there were. The grid has just been sized to the map, so whole rows are written, each
+// read straight from the file.
+int64_t FillGrid(int file, const MapLayout& m, MapLayer layer, Grid2<int32_t>& grid) {
+  const int w = m.GridWidth, h = m.GridHeight;
   const int32_t n = TextureList.count();
   std::vector<int32_t> handles(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) handles[static_cast<size_t>(i)] = TextureList(i).Handle;
+  std::vector<int32_t> values(static_cast<size_t>(w));
   int64_t unnamed = 0;
-  const int32_t* v = values.data();
   for (int y = 1; y <= h; ++y) {
+    MapFileReadCells(file, m, layer, int64_t(y - 1) * w, values.size(), values.data());
     int32_t* row = GridRow(grid, w, h, 1, y);
     for (int x = 0; x < w; ++x) {
-      int32_t value = *v++;
+      int32_t value = values[static_cast<size_t>(x)];
       if (value < 0) continue;
       if (value == 0 || value > n) {
         ++unnamed;
@@ -124,22 +127,18 @@ void LoadMap(const std::string& path) {
     file_close(file);
     return;
   }
+  // The whole layout has been checked against the file's length: from here on every read
+  // lies inside the file, and no count from it can ask for more than the file holds.
   PrintHeaderLines(m.Header);
-  // The whole file is read before anything of the model changes.
-  LoadedLayers layers;
-  MapFileReadLayer(file, m, LAYER_WALL, layers.wall);
-  MapFileReadLayer(file, m, LAYER_FLOOR, layers.floor);
-  MapFileReadLayer(file, m, LAYER_CEILING, layers.ceiling);
   std::vector<std::string> paths = ExtractTextures(file, m);
-  file_close(file);
-
   FreeOldTextures();
   RebuildTextureList(paths);
   const int w = m.GridWidth, h = m.GridHeight;
   SizeGrids(w, h);
-  int64_t unnamed = FillGrid(WallGrid, layers.wall, w, h);
-  unnamed += FillGrid(FloorGrid, layers.floor, w, h);
-  unnamed += FillGrid(CeilingGrid, layers.ceiling, w, h);
+  int64_t unnamed = FillGrid(file, m, LAYER_WALL, WallGrid);
+  unnamed += FillGrid(file, m, LAYER_FLOOR, FloorGrid);
+  unnamed += FillGrid(file, m, LAYER_CEILING, CeilingGrid);
+  file_close(file);
   FillCellKinds(w, h);
   ViewLeft = 0;
   ViewRight = 36;

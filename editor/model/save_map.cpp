@@ -76,17 +76,18 @@ int32_t TextureNumber(const TextureNumbers& t, int32_t g) {
   return FindTextureIndex(g) + 1;
 }
 
-// Grid cells as file values: -1 for an empty cell, else the texture's number from 1.
-void LayerValues(Grid2<int32_t>& grid, const TextureNumbers& numbers, int w, int h,
-                 std::vector<int32_t>& out) {
-  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  int32_t* to = out.data();
+// Grid cells as file values, a row at a time: -1 for an empty cell, else the texture's
+// number from 1.
+void WriteLayer(MapWriter& writer, Grid2<int32_t>& grid, const TextureNumbers& numbers, int w,
+                int h) {
+  std::vector<int32_t> values(static_cast<size_t>(w));
   for (int y = 1; y <= h; ++y) {
     const int32_t* row = GridRow(grid, w, h, 1, y);
     for (int x = 1; x <= w; ++x) {
       int32_t g = row ? row[x - 1] : grid(x, y);
-      *to++ = g == 0 ? MAP_EMPTY_CELL : TextureNumber(numbers, g);
+      values[static_cast<size_t>(x - 1)] = g == 0 ? MAP_EMPTY_CELL : TextureNumber(numbers, g);
     }
+    MapFileWriteCells(writer, values.data(), values.size());
   }
 }
 
@@ -120,18 +121,17 @@ bool SaveMap(std::string& name) {
     textures.push_back({FileNameOfPath(e.FilePath), TextureFileBytes(e.FilePath)});
   }
   const TextureNumbers numbers = MakeTextureNumbers();
-  std::vector<int32_t> wall, floor, ceiling;
-  LayerValues(WallGrid, numbers, w, h, wall);
-  LayerValues(FloorGrid, numbers, w, h, floor);
-  LayerValues(CeilingGrid, numbers, w, h, ceiling);
 
   if (!dir_exists("MAP")) dir_make("MAP");
   // Written beside its final name and renamed into place: a failed save leaves any old map
   // of that name as it was.
   const std::string part = path + ".part";
-  if (!MapFileWrite(part, textures, cell_count, w, h, wall.data(), floor.data(),
-                    ceiling.data()))
-    return false;
+  MapWriter writer;
+  if (!MapFileWriteBegin(writer, part, textures, cell_count, w, h)) return false;
+  WriteLayer(writer, WallGrid, numbers, w, h);
+  WriteLayer(writer, FloorGrid, numbers, w, h);
+  WriteLayer(writer, CeilingGrid, numbers, w, h);
+  if (!MapFileWriteEnd(writer)) return false;
   if (file_rename(part, path)) return true;
   if (file_exists(part)) file_delete(part);
   return false;

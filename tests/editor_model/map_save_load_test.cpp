@@ -59,7 +59,9 @@ TEST_F(SaveLoadTest, RoundTripKeepsGridsListOrderAndTextureBytes) {
 
   std::filesystem::rename("TEXTURES", "ORIGINALS");
   ObjectGrid(3, 3) = 4;
+  CurrentTexture = static_cast<float>(b);
   LoadMap("MAP/round.MAP");
+  EXPECT_EQ(CurrentTexture, 0);  // its image went with the old list
   EXPECT_EQ(error_log().size(), 0u);
   ASSERT_EQ(TextureList.count(), 4);
   EXPECT_EQ(TextureList(0).Handle, -1);
