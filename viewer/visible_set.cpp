@@ -30,6 +30,19 @@ void AppendCellVertices(const CellRecord& cell) {
   for (int32_t k = 0; k < n; ++k) VisibleSet(at + k) = VertexTable(cell.FirstVertex + k);
 }
 
+// A first look at a cell's turned position, in double precision: the side and depth that the
+// exact tests compute through PolarAngle, whose float rounding moves them by far less than
+// this margin. A cell clearly behind the eye or clearly aside fails those tests too, so only
+// the rest needs the exact arithmetic.
+constexpr double ViewMargin = 0.25;
+
+bool ClearlyOutOfView(const CellRecord& cell, double cos_yaw, double sin_yaw) {
+  const double dx = double(cell.X) - EyeX, dz = double(cell.Z) - EyeZ;
+  const double side = dx * cos_yaw + dz * sin_yaw;
+  const double depth = dz * cos_yaw - dx * sin_yaw;
+  return depth > 1 + ViewMargin || std::fabs(side) >= 20 + ViewMargin;
+}
+
 }  // namespace
 
 float PolarAngle(float CentreA, float CentreB, float PointA, float PointB, float Radius) {
@@ -71,8 +84,10 @@ void BuildVisibleSet() {
   array_redim_preserve(VisibleSet, 0);
   VisibleSet(0) = VertexRecord{};
   CellIndexCandidates(EyeX, EyeZ, candidates);
+  const double cos_yaw = std::cos(double(Yaw)), sin_yaw = std::sin(double(Yaw));
   for (int32_t c : candidates) {
     const CellRecord& cell = CellTable(c);
+    if (ClearlyOutOfView(cell, cos_yaw, sin_yaw)) continue;
     if (CellIsVisible(cell)) AppendCellVertices(cell);
   }
 }

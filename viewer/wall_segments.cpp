@@ -1,5 +1,6 @@
 // Straight runs of wall cells, along the rows and then along the columns, each linked to
 // the cell records at its two ends.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -60,8 +61,21 @@ void ScanColumnCell(RunScan& scan, int x, int y) {
   }
 }
 
-// Cell positions are compared as 32-bit floats; the key is the pair of float bit patterns,
-// with -0 folded onto +0 so that the two compare equal as they do as floats.
+// The last CellTable record at each position: later cells overwrite earlier ones, as a scan
+// of every cell against every segment would leave it. Positions are compared as 32-bit
+// floats. Whole-numbered positions inside the wall grid (every built cell's) are kept in a
+// grid of that shape, holding the cell index plus 1; any other position in a hash map keyed
+// by the float bit patterns, -0 folded onto +0 since the two compare equal.
+struct LastCells {
+  Grid2<int32_t> grid;
+  std::unordered_map<uint64_t, int32_t> other;
+};
+
+bool OnGrid(const LastCells& last, float x, float z) {
+  return x == std::floor(x) && z == std::floor(z) && x >= 0 && z >= 0 &&
+         x <= float(array_ubound(last.grid, 1)) && z <= float(array_ubound(last.grid, 2));
+}
+
 uint64_t PositionKey(float x, float z) {
   x += 0.0f;
   z += 0.0f;
@@ -71,27 +85,34 @@ uint64_t PositionKey(float x, float z) {
   return (uint64_t(bx) << 32) | bz;
 }
 
-// The last CellTable record at each position: later cells overwrite earlier ones, as a
-// scan of every cell against every segment would leave it.
-std::unordered_map<uint64_t, int32_t> LastCellAt() {
-  std::unordered_map<uint64_t, int32_t> last;
-  last.reserve(static_cast<size_t>(array_ubound(CellTable) + 1));
-  for (int32_t c = 0; c <= array_ubound(CellTable); ++c) {
-    const CellRecord& r = CellTable(c);
-    if (std::isnan(r.X) || std::isnan(r.Z)) continue;
-    last[PositionKey(r.X, r.Z)] = c;
-  }
-  return last;
+void Remember(LastCells& last, float x, float z, int32_t c) {
+  if (OnGrid(last, x, z))
+    last.grid(int(x), int(z)) = c + 1;
+  else
+    last.other[PositionKey(x, z)] = c;
+}
+
+// The last cell at a position, or -1 when none lies there.
+int32_t Recall(const LastCells& last, float x, float z) {
+  if (OnGrid(last, x, z)) return last.grid(int(x), int(z)) - 1;
+  const auto it = last.other.find(PositionKey(x, z));
+  return it == last.other.end() ? -1 : it->second;
 }
 
 void LinkSegments(Array1<WallSegment>& segments) {
-  const auto last = LastCellAt();
+  LastCells last;
+  grid_redim(last.grid, 0, std::max(0, array_ubound(WallFlagGrid, 1)), 0,
+             std::max(0, array_ubound(WallFlagGrid, 2)));
+  for (int32_t c = 0; c <= array_ubound(CellTable); ++c) {
+    const CellRecord& r = CellTable(c);
+    if (!std::isnan(r.X) && !std::isnan(r.Z)) Remember(last, r.X, r.Z, c);
+  }
   for (int32_t s = 0; s <= array_ubound(segments); ++s) {
     WallSegment& w = segments(s);
-    auto start = last.find(PositionKey(float(w.StartX), float(w.StartZ)));
-    if (start != last.end()) w.StartCell = start->second;
-    auto end = last.find(PositionKey(float(w.EndX), float(w.EndZ)));
-    if (end != last.end()) w.EndCell = end->second;
+    const int32_t start = Recall(last, float(w.StartX), float(w.StartZ));
+    if (start >= 0) w.StartCell = start;
+    const int32_t end = Recall(last, float(w.EndX), float(w.EndZ));
+    if (end >= 0) w.EndCell = end;
   }
 }
 

@@ -43,66 +43,90 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
 
 // A layer value names a texture only from 1 to N; 0 and values above N build nothing.
 // Negative values are empty cells.
-struct LayerValue {
-  bool used;     // a texture number
-  bool invalid;  // 0 or above N
+bool NamesTexture(int32_t v, int n) { return v >= 1 && v <= n; }
+bool NamesNoTexture(int32_t v, int n) { return v == 0 || v > n; }
+
+// The three layers of the file, each w*h values, rows outer.
+struct Layers {
+  int w, h, n;
+  std::vector<int32_t> wall, floor, ceiling;
+  int32_t at(const std::vector<int32_t>& layer, int x, int y) const {
+    return layer[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+  }
 };
 
-LayerValue Classify(int32_t v, int n) {
-  return {v >= 1 && v <= n, v == 0 || v > n};
+bool AnyValueNamesNoTexture(const Layers& m) {
+  for (const auto* layer : {&m.wall, &m.floor, &m.ceiling})
+    for (int32_t v : *layer)
+      if (NamesNoTexture(v, m.n)) return true;
+  return false;
 }
 
-void ReadWalls(int file, const MapLayout& layout, const Array1<int32_t>& table, bool& invalid) {
-  const int w = layout.GridWidth, h = layout.GridHeight;
-  const int n = static_cast<int>(layout.Entries.size());
-  std::vector<int32_t> values;
-  MapFileReadLayer(file, layout, LAYER_WALL, values);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const LayerValue v = Classify(values[static_cast<size_t>(y) * w + x], n);
-      invalid = invalid || v.invalid;
-      if (v.used) WallFlagGrid(x, y) = 1;
-    }
-  // Neighbour codes need the whole wall layer, so the walls are built in a second sweep.
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (WallFlagGrid(x, y) == 0) continue;
-      const int32_t texture = table(values[static_cast<size_t>(y) * w + x]);
-      BuildWallCell(float(x), float(y), texture, WallNeighbourCode(WallFlagGrid, x, y));
-    }
+int WallVertexCount(float code) {
+  const int c = to_i32(code);
+  return c == 1 ? 16 : c >= 2 && c <= 5 ? 12 : c == 6 || c == 7 ? 8 : 0;
 }
 
-void ReadSquares(int file, const MapLayout& layout, MapLayer layer, const Array1<int32_t>& table,
-                 bool& invalid) {
-  const int w = layout.GridWidth, h = layout.GridHeight;
-  const int n = static_cast<int>(layout.Entries.size());
-  std::vector<int32_t> values;
-  MapFileReadLayer(file, layout, layer, values);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int32_t raw = values[static_cast<size_t>(y) * w + x];
-      const LayerValue v = Classify(raw, n);
-      invalid = invalid || v.invalid;
-      if (!v.used) continue;
-      if (layer == LAYER_CEILING)
-        BuildCeilingCell(float(x), float(y), table(raw));
-      else if (WallFlagGrid(x, y) == 0)
-        BuildFloorCell(float(x), float(y), table(raw));
+// Room for every cell and vertex the map adds, so a large map's tables grow only once.
+void ReserveTables(const Layers& m) {
+  size_t cells = 0, vertices = 0;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      if (WallFlagGrid(x, y) != 0) {
+        const int n = WallVertexCount(WallNeighbourCode(WallFlagGrid, x, y));
+        cells += n > 0;
+        vertices += static_cast<size_t>(n);
+      } else if (NamesTexture(m.at(m.floor, x, y), m.n)) {
+        cells += 1, vertices += 4;
+      }
+      if (NamesTexture(m.at(m.ceiling, x, y), m.n)) cells += 1, vertices += 4;
+    }
+  try {
+    CellTable.data.reserve(CellTable.data.size() + cells);
+    VertexTable.data.reserve(VertexTable.data.size() + vertices);
+  } catch (const std::exception&) {
+    error_critical("Out of memory");
+  }
+}
+
+// Walls first (their neighbour codes need the whole wall layer, known by now), then the
+// floors where no wall stands, then the ceilings, each in row-major order.
+void BuildCells(const Layers& m, const Array1<int32_t>& table) {
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (WallFlagGrid(x, y) != 0)
+        BuildWallCell(float(x), float(y), table(m.at(m.wall, x, y)),
+                      WallNeighbourCode(WallFlagGrid, x, y));
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      const int32_t v = m.at(m.floor, x, y);
+      if (NamesTexture(v, m.n) && WallFlagGrid(x, y) == 0)
+        BuildFloorCell(float(x), float(y), table(v));
+    }
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      const int32_t v = m.at(m.ceiling, x, y);
+      if (NamesTexture(v, m.n)) BuildCeilingCell(float(x), float(y), table(v));
     }
 }
 
 void BuildWorld(int file, const MapLayout& layout) {
   Array1<int32_t> table;
   LoadTextures(file, layout, table);
-  MapColumns = static_cast<float>(layout.GridWidth);
-  MapRows = static_cast<float>(layout.GridHeight);
-  grid_redim(WallFlagGrid, 0, layout.GridWidth, 0, layout.GridHeight);
-  bool invalid = false;
-  ReadWalls(file, layout, table, invalid);
-  ReadSquares(file, layout, LAYER_FLOOR, table, invalid);
-  ReadSquares(file, layout, LAYER_CEILING, table, invalid);
+  Layers m{layout.GridWidth, layout.GridHeight, static_cast<int>(layout.Entries.size()), {}, {}, {}};
+  MapFileReadLayer(file, layout, LAYER_WALL, m.wall);
+  MapFileReadLayer(file, layout, LAYER_FLOOR, m.floor);
+  MapFileReadLayer(file, layout, LAYER_CEILING, m.ceiling);
+  MapColumns = static_cast<float>(m.w);
+  MapRows = static_cast<float>(m.h);
+  grid_redim(WallFlagGrid, 0, m.w, 0, m.h);
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (NamesTexture(m.at(m.wall, x, y), m.n)) WallFlagGrid(x, y) = 1;
+  ReserveTables(m);
+  BuildCells(m, table);
   // One report for the whole file, not one per cell.
-  if (invalid) error_raise(ERR_SUBSCRIPT);
+  if (AnyValueNamesNoTexture(m)) error_raise(ERR_SUBSCRIPT);
 }
 
 }  // namespace

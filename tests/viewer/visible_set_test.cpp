@@ -174,9 +174,15 @@ TEST_F(VisibleSetTest, IndexTakesExactlyThePlainScansCells) {
     if (map % 3 == 0)
       for (int k = 0; k < 30; ++k)
         BuildFloorCell(float(random() % w) + 0.25f, float(random() % h), -23);
-    for (int eye = 0; eye < 8; ++eye) {
-      Eye(float(random() % (w + 40)) - 20.0f + 0.3f, float(random() % (h + 40)) - 20.0f + 0.6f,
-          float((random() % 1000) / 1000.0 * 4 * Pi - 2 * Pi));
+    // Eyes on whole and half cells and yaws along the axes put cells exactly on the edges
+    // of the depth and sideways tests; the others fall anywhere.
+    const float fractions[] = {0.0f, 0.5f, 0.3f, 0.6f};
+    const float axis_yaws[] = {0, float(Pi / 2), float(Pi), float(-Pi / 2)};
+    for (int eye = 0; eye < 16; ++eye) {
+      const float yaw = eye % 2 ? axis_yaws[random() % 4]
+                                : float((random() % 1000) / 1000.0 * 4 * Pi - 2 * Pi);
+      Eye(float(random() % (w + 40)) - 20.0f + fractions[random() % 4],
+          float(random() % (h + 40)) - 20.0f + fractions[random() % 4], yaw);
       BuildVisibleSet();
       Array1<VertexRecord> plain;
       PlainVisibleSet(plain);
