@@ -37,11 +37,14 @@ struct Scene {
   GLuint page = 0;
   int page_w = 0, page_h = 0;
   bool page_filled = false;
+  GLint alpha_bits = -1;  // of the window's frame buffer, asked once
   bool layered = false;
   int view_w = 0, view_h = 0;  // the screen's size, which sets the projection
   std::vector<float> positions;  // 3 a vertex
   std::vector<float> coords;     // 2 a vertex
   std::vector<Run> runs;
+  GLuint vertex_buffer = 0;   // 0 where buffer objects are missing
+  bool buffer_stale = true;   // the arrays changed since the last upload
   // Hardware images become textures on first use and stay for the program's life.
   std::unordered_map<Handle, Texture> textures;
 };
@@ -108,6 +111,8 @@ bool finite_triangle(const Triangle3D& t) {
 
 // The queue becomes vertex arrays; a source pixel's centre is its texture coordinate.
 void triangles_take(const std::vector<Triangle3D>& triangles) {
+  scene.buffer_stale = true;
+  if (scene.vertex_buffer == 0 && glGenBuffers != nullptr) glGenBuffers(1, &scene.vertex_buffer);
   scene.positions.clear();
   scene.coords.clear();
   scene.runs.clear();
@@ -167,18 +172,43 @@ void layer_3d_draw() {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, scene.positions.data());
-  glTexCoordPointer(2, GL_FLOAT, 0, scene.coords.data());
+  if (scene.vertex_buffer != 0) {
+    // One upload a frame: drawn from client memory, each run's vertices would be copied anew.
+    glBindBuffer(GL_ARRAY_BUFFER, scene.vertex_buffer);
+    if (scene.buffer_stale) {
+      size_t pos_bytes = scene.positions.size() * sizeof(float);
+      size_t uv_bytes = scene.coords.size() * sizeof(float);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos_bytes + uv_bytes), nullptr, GL_STREAM_DRAW);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(pos_bytes), scene.positions.data());
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(pos_bytes), GLsizeiptr(uv_bytes), scene.coords.data());
+      scene.buffer_stale = false;
+    }
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glTexCoordPointer(2, GL_FLOAT, 0,
+                      reinterpret_cast<const void*>(scene.positions.size() * sizeof(float)));
+  } else {
+    glVertexPointer(3, GL_FLOAT, 0, scene.positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, scene.coords.data());
+  }
   for (const Run& r : scene.runs) {
     glBindTexture(GL_TEXTURE_2D, r.texture);
     glDrawArrays(GL_TRIANGLES, r.first, r.count);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (scene.vertex_buffer != 0) glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDisable(GL_DEPTH_TEST);
 }
 
-// Over the 3-D layer the page is see-through where its alpha is 0; alone it is opaque.
+// A window with an alpha channel would let a compositor show through where the page's
+// alpha is 0; the page alone must be opaque.
+bool window_has_alpha() {
+  if (scene.alpha_bits < 0) glGetIntegerv(GL_ALPHA_BITS, &scene.alpha_bits);
+  return scene.alpha_bits > 0;
+}
+
+// Over the 3-D layer the page is see-through where its alpha is 0; alone it is opaque,
+// whatever alpha its pixels hold.
 void page_draw() {
   if (!scene.page_filled) return;
   glMatrixMode(GL_PROJECTION);
@@ -186,17 +216,27 @@ void page_draw() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
   if (scene.layered) {
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  } else if (!window_has_alpha()) {
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   } else {
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
   }
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glBindTexture(GL_TEXTURE_2D, scene.page);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
@@ -284,21 +324,23 @@ void present_auto_refresh() {
 void scene_draw() {
   auto& s = state();
   glViewport(0, 0, s.win_w, s.win_h);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  // The window stays opaque whatever alpha the page holds.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  // Alone, the page covers the whole window: nothing to clear.
+  if (scene.layered || !scene.page_filled) {
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   if (scene.layered) layer_3d_draw();
   page_draw();
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void scene_forget() {
   scene.page = 0;
   scene.page_w = scene.page_h = 0;
   scene.page_filled = false;
+  scene.alpha_bits = -1;
+  scene.vertex_buffer = 0;
+  scene.buffer_stale = true;
   scene.textures.clear();
   scene.runs.clear();
 }
