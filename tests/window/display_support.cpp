@@ -39,6 +39,13 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+pid_t lock_owner(const std::string& lock) {
+  std::ifstream in(lock);
+  long pid = 0;
+  in >> pid;
+  return pid_t(pid);
+}
+
 std::vector<char*> c_args(const std::vector<std::string>& args) {
   std::vector<char*> v;
   for (const auto& a : args) v.push_back(const_cast<char*>(a.c_str()));
@@ -87,12 +94,16 @@ std::string xvfb_start(int width, int height) {
       execv("/usr/bin/Xvfb", args.data());
       _exit(127);
     }
+    // Test programs running side by side may race for a number: the server that owns
+    // it is the one named in the lock file.
     double end = now() + 10;
-    while (now() < end && !exists(socket)) {
+    bool ours = false;
+    while (now() < end && !ours) {
       if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // the number was taken meanwhile
-      pause(0.02);
+      ours = exists(socket) && lock_owner(lock) == pid;
+      if (!ours) pause(0.02);
     }
-    if (!exists(socket)) {
+    if (!ours) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
       continue;
