@@ -297,6 +297,23 @@ unsigned long window_find(const std::string& title, double seconds) {
   return w;
 }
 
+void cover_and_uncover() {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return;
+  Window root = DefaultRootWindow(d);
+  XSetWindowAttributes a{};
+  a.background_pixel = 0xFF00FF;
+  a.override_redirect = True;
+  Window w = XCreateWindow(d, root, 0, 0, unsigned(screen_w), unsigned(screen_h), 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+  XMapRaised(d, w);
+  XSync(d, False);
+  pause(0.3);
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
 Geometry window_geometry(unsigned long window) {
   Geometry g;
   Display* d = XOpenDisplay(display.c_str());

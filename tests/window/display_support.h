@@ -55,6 +55,9 @@ Shot screenshot_until(Pred pred, double seconds = 10);
 // The program window with that title (0 when none), and a close-box request to it.
 unsigned long window_find(const std::string& title, double seconds = 10);
 bool window_close_request(unsigned long window);
+// Maps a window of our own over the whole screen and takes it away again: what lay
+// under it is exposed and must be drawn again by its program.
+void cover_and_uncover();
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;  // the window's content, in root pixels
 };

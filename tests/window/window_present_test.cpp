@@ -58,6 +58,37 @@ TEST_F(WindowPresent, PresentedPageIsOnTheScreenPixelForPixel) {
     EXPECT_EQ(shot.at(geometry.x + s.x, geometry.y + s.y), s.rgb) << s.x << "," << s.y;
 }
 
+TEST_F(WindowPresent, ExposedWindowShowsTheLastFrameAgain) {
+  start("input");
+  auto red = [&](const Shot& s) { return s.at(geometry.x + 150, geometry.y + 150) == 0xFF0000; };
+  ASSERT_TRUE(red(screenshot_until(red)));
+  cover_and_uncover();
+  // The program only polls; the pump serves the exposure.
+  Shot shot = screenshot_until(red, 5);
+  EXPECT_TRUE(red(shot));
+  EXPECT_EQ(shot.at(geometry.x + 550, geometry.y + 150), 0x0000FFu);
+  EXPECT_EQ(shot.at(geometry.x + 800, geometry.y + 400), 0x000000u);
+}
+
+TEST_F(WindowPresent, DrawingShowsOnlyWhenPresentedOrInAutomaticDisplay) {
+  start("auto");
+  std::string line;
+  ASSERT_TRUE(read_line(child, line));
+  ASSERT_EQ(line, "drawn");
+  pause(0.5);  // time enough for a wrongly shown page to appear
+  Shot before = screenshot();
+  EXPECT_EQ(before.at(geometry.x + 650, geometry.y + 450), 0x000000u);  // the last frame stays
+  xdotool({"mousemove", "512", "384", "key", "c"});
+  ASSERT_TRUE(read_line(child, line));
+  ASSERT_EQ(line, "auto");
+  Shot after = screenshot_until(
+      [&](const Shot& s) { return s.at(geometry.x + 850, geometry.y + 450) == 0x0000FF; }, 5);
+  EXPECT_EQ(after.at(geometry.x + 850, geometry.y + 450), 0x0000FFu);
+  EXPECT_EQ(after.at(geometry.x + 650, geometry.y + 450), 0x00FF00u);
+  xdotool({"key", "q"});
+  EXPECT_EQ(wait_exit(child), 0);
+}
+
 TEST_F(WindowPresent, KeysClicksAndWheelReachTheProgramWhileItOnlyPolls) {
   start("input");
   int cx = geometry.x + 300, cy = geometry.y + 200;

@@ -5,6 +5,8 @@
 //   editor-close   presents at 20 frames a second and never asks for close requests
 //   viewer-close   asks close_requested every pass and ends when it reports one
 //   text           switches to the text screen and prints a line on it
+//   auto           draws without presenting ("drawn"), waits for a key, then returns to
+//                  automatic display and draws again ("auto")
 #include <cstdio>
 #include <string>
 
@@ -66,6 +68,15 @@ int main(int argc, char** argv) {
   if (mode == "input") {
     input_loop();
     say("done");
+  } else if (mode == "auto") {
+    box_fill(600, 400, 700, 500, rgb_pack(0, 255, 0));
+    say("drawn");
+    key_wait();
+    key_clear();
+    display_auto();
+    box_fill(800, 400, 900, 500, rgb_pack(0, 0, 255));
+    say("auto");
+    while (key_read() != "q") delay(0.01);
   } else if (mode == "editor-close") {
     for (;;) {
       while (mouse_poll()) {
