@@ -73,7 +73,9 @@ std::string path_resolve(const std::string& name) {
   std::string unified = name;
   std::replace(unified.begin(), unified.end(), '\\', '/');
   std::string path = (!unified.empty() && unified[0] == '/') ? "/" : "";
-  bool found = true;  // once a component is missing, the rest keep their case
+  // `matching` ends once a component is missing: the rest keep their case. A name that
+  // exists as written needs no matching at all, which spares a lookup per component.
+  bool matching = !exists(unified);
   size_t at = 0;
   while (at <= unified.size()) {
     size_t end = unified.find('/', at);
@@ -81,8 +83,8 @@ std::string path_resolve(const std::string& name) {
     std::string component = unified.substr(at, end - at);
     at = end + 1;
     if (component.empty()) continue;
-    if (found && component != "." && component != "..")
-      component = match_component(path, component, found);
+    if (matching && component != "." && component != "..")
+      component = match_component(path, component, matching);
     path = join(path, component);
   }
   if (path.empty() && !unified.empty()) return ".";
