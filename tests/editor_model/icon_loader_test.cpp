@@ -1,6 +1,8 @@
 // Icon files: every frame kind, the frame count query, the messages and the two ways a
 // bad file ends the program, the listing of all frames, and the shipped icons.
 #include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
 #include <unistd.h>
 
 #include <cstring>
@@ -183,36 +185,23 @@ uint32_t PngColour(int x, int y) { return 0xFF000000u | uint32_t(x * 5) << 16 | 
 
 // ------------------------------------------------------------------ test folder
 
-class IconLoader : public testing::Test {
+class IconLoader : public TempFolder {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/icon_loader_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-    headless::reset();
-    error_log_clear();
+    TempFolder::SetUp();
     // A 32-bit screen, as the editor has, holds display page 0.
     screen_set(image_new(1024, 768, IMAGE_32));
   }
   void TearDown() override {
     EXPECT_EQ(file_number_next(), 1) << "a file stayed open";
     EXPECT_FALSE(std::filesystem::exists("---png_extr_"));
-    headless::reset();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    TempFolder::TearDown();
   }
   static void Write(const std::string& name, const std::string& bytes) {
     std::filesystem::path p(name);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
+    write_file(name, bytes);
   }
-
-  std::filesystem::path previous_;
-  std::string folder_;
 };
 
 // What `text` printed at the text cursor of a fresh destination looks like, against what

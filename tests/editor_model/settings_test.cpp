@@ -1,6 +1,8 @@
 // "editor.ini": created with the defaults, read back by row and column, rewritten by the
 // settings dialogs; damaged files never leave the editor without a usable map size.
 #include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,37 +123,19 @@ void ScrambleSettings() {
   LayersMode = -77;
 }
 
-class Settings : public testing::Test {
+class Settings : public TempFolder {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/settings_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-    headless::reset();
-    error_log_clear();
+    TempFolder::SetUp();
     ScrambleSettings();
   }
   void TearDown() override {
     // No file may stay open between the calls.
     EXPECT_EQ(file_number_next(), 1);
-    headless::reset();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    TempFolder::TearDown();
   }
-  static void Write(const std::string& bytes) {
-    std::ofstream out("editor.ini", std::ios::binary);
-    out << bytes;
-  }
-  static std::string Read() {
-    std::ifstream in("editor.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path previous_;
-  std::string folder_;
+  static void Write(const std::string& bytes) { write_file("editor.ini", bytes); }
+  static std::string Read() { return read_file("editor.ini"); }
 };
 
 std::string CreatedFile() {

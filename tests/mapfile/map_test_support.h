@@ -14,37 +14,12 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
-class MapFolderTest : public testing::Test {
+class MapFolderTest : public TempFolder {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/map_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-    headless::reset();
-    files_reset();
-    error_log_clear();
-  }
-  void TearDown() override {
-    files_reset();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path previous_;
-  std::string folder_;
+  static void WriteFile(const std::string& path, const std::string& bytes) { write_file(path, bytes); }
+  static std::string ReadFile(const std::string& path) { return read_file(path); }
 };
 
 // Little-endian bytes, written by hand so the tests do not lean on the writer under test.

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "image_fixture.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

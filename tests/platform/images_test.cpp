@@ -3,7 +3,7 @@
 #include <set>
 
 #include "image_fixture.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 class Images : public ImageTest {};
 

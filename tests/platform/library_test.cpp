@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

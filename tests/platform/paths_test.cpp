@@ -8,7 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// A fresh empty folder made current for one test, removed afterwards with the
-// previous current folder restored. No file numbers stay open across tests.
+// A fresh empty folder made current for one test, with the headless platform reset, removed
+// afterwards with the previous current folder restored. No file numbers stay open across tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,18 +13,18 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 
 class TempFolder : public testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/platform_test_XXXXXX";
+    char pattern[] = "/tmp/mapworks_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     std::filesystem::current_path(folder_);
-    files_reset();
-    error_log_clear();
+    headless::reset();
   }
   void TearDown() override {
     files_reset();
