@@ -10,6 +10,14 @@ std::vector<ErrorRecord> errors;
 std::vector<const char*> places;
 bool exit_throws = false;
 bool ending = false;  // a box shown while the program ends must not end it twice
+
+std::string error_box_title(int number) { return "Unhandled Error #" + std::to_string(number); }
+
+// The place first, then the message, then the question the two buttons answer.
+std::string error_box_text(const ErrorRecord& record) {
+  return "In " + record.place + ":\n" + record.text + "\n\nContinue?";
+}
+
 }  // namespace
 
 const char* error_text(int number) {
@@ -30,12 +38,12 @@ PlaceScope::~PlaceScope() { places.pop_back(); }
 
 std::string error_place() { return places.empty() ? std::string("main program") : places.back(); }
 
+// The box is shown at once, while the failing operation still runs: Yes lets it return
+// its neutral result and the program go on; No ends the program there.
 void error_raise(int number) {
   ErrorRecord record{number, error_text(number), error_place()};
   errors.push_back(record);
-  std::string title = "Unhandled Error #" + std::to_string(number);
-  std::string text = "Line: 0 (in " + record.place + ")\nDescription: " + record.text + "\n\nContinue?";
-  if (!backend().error_box(title, text)) program_end(0);
+  if (!backend().error_box(error_box_title(number), error_box_text(record))) program_end(0);
 }
 
 void error_critical(const std::string& message) {

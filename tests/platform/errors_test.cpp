@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
 TEST(Errors, NumberedErrorIsLoggedWithTextAndPlace) {
   error_log_clear();
@@ -39,3 +43,106 @@ TEST(CheckedArrays, OutsideIndexRaisesNineAndTouchesNothing) {
   EXPECT_EQ(h(3, 1), 0);
   EXPECT_EQ(array_ubound(h, 1), 5);
 }
+
+// ---------------------------------------------------------------- the boxes
+
+namespace {
+
+using ErrorBoxes = TempFolder;
+
+// Each failing operation shows its box while it runs, naming the innermost declared
+// routine (or the main program) and the message, then returns its neutral result.
+TEST_F(ErrorBoxes, ShownAtTheFailureWithPlaceMessageAndQuestion) {
+  screen_set(image_new(8, 8));
+  struct Case {
+    const char* place;  // nullptr: no routine declared itself
+    std::function<void()> fail;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"LoadTexture", [] { EXPECT_EQ(image_copy(-1), 0); }, "Unhandled Error #258",
+       "In LoadTexture:\nInvalid handle\n\nContinue?"},
+      {nullptr, [] { image_free(-1); }, "Unhandled Error #258",
+       "In main program:\nInvalid handle\n\nContinue?"},
+      {"LoadSettings", [] { file_open("missing.ini", FILE_INPUT, 1); }, "Unhandled Error #53",
+       "In LoadSettings:\nFile not found\n\nContinue?"},
+      {"LoadWorld", [] { file_open("nofolder\\x.map", FILE_INPUT, 1); }, "Unhandled Error #76",
+       "In LoadWorld:\nPath not found\n\nContinue?"},
+      {"LoadWorld", [] { EXPECT_EQ(file_get_i32(1, 1), 0); }, "Unhandled Error #52",
+       "In LoadWorld:\nBad file name or number\n\nContinue?"},
+      {"CellKind", [] { Array1<int> a; array_redim(a, 0, 2); a(3) = 1; }, "Unhandled Error #9",
+       "In CellKind:\nSubscript out of range\n\nContinue?"},
+      {"SaveMap", [] { write_file("MAP", "x"); dir_make("map"); }, "Unhandled Error #75",
+       "In SaveMap:\nPath/File access error\n\nContinue?"},
+  };
+  for (const Case& c : cases) {
+    headless::reset();
+    screen_set(image_new(8, 8));
+    if (c.place) {
+      PlaceScope scope(c.place);
+      c.fail();
+    } else {
+      c.fail();
+    }
+    ASSERT_EQ(headless::boxes().size(), 1u) << c.text;
+    EXPECT_EQ(headless::boxes()[0].title, c.title);
+    EXPECT_EQ(headless::boxes()[0].text, c.text);
+  }
+}
+
+TEST_F(ErrorBoxes, AnsweringNoEndsTheProgramWithCodeZeroBeforeTheOperationReturns) {
+  headless::box_answers({false});
+  bool returned = false;
+  try {
+    image_copy(-1);
+    returned = true;
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_FALSE(returned);
+  ASSERT_EQ(headless::boxes().size(), 1u);
+  EXPECT_FALSE(headless::boxes()[0].answer);
+}
+
+// One box for each failure, in the order the failures happen within the step.
+TEST_F(ErrorBoxes, EveryFailureOfAStepHasItsOwnBox) {
+  Handle undecodable = image_load("missing.png");
+  EXPECT_EQ(undecodable, -1);
+  EXPECT_TRUE(headless::boxes().empty()) << "a failed load is no error";
+  Handle copy = image_copy(undecodable);
+  image_free(undecodable);
+  EXPECT_EQ(copy, 0);
+  ASSERT_EQ(headless::boxes().size(), 2u);
+  EXPECT_EQ(headless::boxes()[0].title, "Unhandled Error #258");
+  EXPECT_EQ(headless::boxes()[1].title, "Unhandled Error #258");
+}
+
+TEST_F(ErrorBoxes, CriticalErrorsShowTheirMessageWithOkAndEndWithCodeZero) {
+  const char* messages[] = {"Cannot find dynamic library file",
+                            "Sub/Function does not exist in dynamic library", "Out of memory",
+                            "Division by zero"};
+  for (const char* message : messages) {
+    headless::reset();
+    try {
+      error_critical(message);
+      ADD_FAILURE() << "did not end: " << message;
+    } catch (const ProgramEnded& e) {
+      EXPECT_EQ(e.code, 0) << message;
+    }
+    ASSERT_EQ(headless::boxes().size(), 1u) << message;
+    EXPECT_EQ(headless::boxes()[0].title, "Critical Error");
+    EXPECT_EQ(headless::boxes()[0].text, message);
+  }
+}
+
+TEST_F(ErrorBoxes, ProgramHaltEndsWithCodeZero) {
+  try {
+    program_halt();
+    ADD_FAILURE() << "program_halt returned";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_TRUE(headless::boxes().empty());
+}
+
+}  // namespace

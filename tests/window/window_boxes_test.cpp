@@ -114,7 +114,7 @@ TEST(WindowBoxes, WithoutADisplayTheBoxGoesToStandardError) {
     const char* text;
     bool goes_on;
   } cases[] = {
-      {"early-error", "Unhandled Error #", "Continue?", true},
+      {"early-error", "Unhandled Error #76", "In main:\nPath not found\n\nContinue?", true},
       {"early-critical", "Critical Error", "Cannot find dynamic library file", false},
   };
   for (const Case& c : cases) {
