@@ -78,7 +78,7 @@ OpenFile* find(int number) {
 }
 
 // Bytes at `position` (from 1; 0 for the current one). Bytes past the end read as 0 and the
-// position moves on by the whole count, so fixed-size records stay in step.
+// position moves on only by the bytes really read, so it never passes the end by reading.
 void read_at(int number, int64_t position, void* bytes, size_t count) {
   std::memset(bytes, 0, count);
   OpenFile* f = find(number);
@@ -97,7 +97,7 @@ void read_at(int number, int64_t position, void* bytes, size_t count) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  f->position += static_cast<int64_t>(count);
+  f->position += static_cast<int64_t>(done);
 }
 
 void write_bytes(int number, const void* bytes, size_t count) {

@@ -74,7 +74,7 @@ int file_number_next();
 void file_open(const std::string& name, FileMode mode, int number);
 void file_close(int number);
 // Positions count from 1; position 0 means "the current position". Bytes past the end read as 0;
-// a read moves the position on by the whole count asked for, read or not.
+// a read moves the position on by the bytes really read.
 void file_get(int number, int64_t position, void* bytes, size_t count);
 int32_t file_get_i32(int number, int64_t position = 0);
 int16_t file_get_i16(int number, int64_t position = 0);

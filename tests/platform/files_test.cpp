@@ -114,24 +114,40 @@ TEST_F(Files, OutputModeCutsAnExistingFile) {
   EXPECT_EQ(read_file("old.txt"), "new");
 }
 
-TEST_F(Files, BytesPastTheEndReadAsZeroAndThePositionMovesOnByTheCount) {
+TEST_F(Files, BytesPastTheEndReadAsZeroAndThePositionMovesOnByTheBytesRead) {
   write_file("short.bin", "AB");
   file_open("short.bin", FILE_BINARY, 1);
+  struct Case {
+    int64_t at;         // position asked for, 0 for the current one
+    size_t count;
+    std::string bytes;  // what the read gives
+    int64_t after;      // position afterwards
+  } cases[] = {
+      {1, 4, std::string("AB\0\0", 4), 3},  // a short read stops the position at the end
+      {0, 1, std::string(1, '\0'), 3},        // at the end: zeros, the position stays
+      {2, 4, std::string("B\0\0\0", 4), 3},
+      {100, 2, std::string(2, '\0'), 100},    // far past the end: nothing read
+      {0, 2, std::string(2, '\0'), 100},
+      {1, 21, std::string("AB") + std::string(19, '\0'), 3},  // a record cut short
+      {1, 2, "AB", 3},
+  };
+  for (const Case& c : cases) {
+    std::string got(c.count, '\xAA');
+    file_get(1, c.at, got.data(), got.size());
+    EXPECT_EQ(got, c.bytes) << "at " << c.at << " count " << c.count;
+    EXPECT_EQ(file_position(1), c.after) << "at " << c.at << " count " << c.count;
+  }
   EXPECT_EQ(file_get_i32(1, 1), 0x4241);
-  EXPECT_EQ(file_position(1), 5);
+  EXPECT_EQ(file_get_i16(1, 2), 0x42);
   EXPECT_EQ(file_get_u8(1), 0);
-  EXPECT_EQ(file_position(1), 6);
-  EXPECT_EQ(file_get_string(1, 2, 4), std::string("B\0\0\0", 4));
-  EXPECT_EQ(file_get_i16(1, 100), 0);
-  unsigned char record[21];
-  std::fill(std::begin(record), std::end(record), 0xAA);
-  file_get(1, 1, record, sizeof record);
-  EXPECT_EQ(record[0], 'A');
-  EXPECT_EQ(record[1], 'B');
-  for (size_t i = 2; i < sizeof record; ++i) EXPECT_EQ(record[i], 0) << i;
-  EXPECT_EQ(file_position(1), 22);
-  EXPECT_EQ(file_length(1), 2);  // reading never lengthens the file
+  EXPECT_EQ(file_get_string(1, 2, 3), std::string("B\0\0", 3));
+  EXPECT_EQ(file_position(1), 3);
+  // A write after reading past the end follows the last byte, with no gap.
+  file_put_string(1, "C");
+  EXPECT_EQ(file_length(1), 3);  // reading never lengthens the file
   EXPECT_TRUE(error_log().empty());
+  file_close(1);
+  EXPECT_EQ(read_file("short.bin"), "ABC");
 }
 
 TEST_F(Files, PositionsCountFromOne) {
