@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/model/file_open_checked.h"
 #include "platform/platform.h"
 
 namespace {
@@ -301,10 +302,12 @@ int32_t LOADICO(const std::string& file, int16_t frame) {
     WaitTwoSeconds();
     program_halt();
   }
-  file_open(file, FILE_BINARY, n);
-  uint16_t reserved = uint16_t(file_get_i16(n));
-  uint16_t type = uint16_t(file_get_i16(n));
-  int16_t count = file_get_i16(n);
+  // A file that could not be opened has been reported; its header counts as zeros.
+  unsigned char header[6] = {};
+  if (FileOpenChecked(file, FILE_BINARY, n)) file_get(n, 0, header, sizeof header);
+  uint16_t reserved = uint16_t(header[0] | header[1] << 8);
+  uint16_t type = uint16_t(header[2] | header[3] << 8);
+  int16_t count = int16_t(header[4] | header[5] << 8);
   if (reserved != 0 || type != 1) RefuseFile(n);
   if (frame < 0) {
     file_close(n);

@@ -2,6 +2,7 @@
 // goes by row number only; labels are there for people editing the file by hand.
 #include "editor/model/settings.h"
 
+#include "editor/model/file_open_checked.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
 
@@ -79,12 +80,8 @@ void KeepMapSizeUsable(float& size) {
   if (!(size >= 1 && size <= MapSizeLimit)) size = MapSizeDefault;
 }
 
-// Opens a file and tells whether that worked, so that a failed open, already reported,
-// does not go on to report every read or write of the unopened number as well.
 bool OpenSettingsFile(FileMode mode, int number) {
-  size_t errorsBefore = error_log().size();
-  file_open(SettingsFileName, mode, number);
-  return error_log().size() == errorsBefore;
+  return FileOpenChecked(SettingsFileName, mode, number);
 }
 
 void ReadSettingsFile() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "editor_model/open_refused.h"
 #include <unistd.h>
 
 #include <cstring>
@@ -499,6 +500,19 @@ TEST_F(IconLoader, ForeignFilesEndTheProgramAtOnce) {
     EXPECT_TRUE(SamePixels(screen, Printed("unknown format!")));
     EXPECT_EQ(file_number_next(), 1);
   }
+}
+
+TEST_F(IconLoader, AFileThatCannotBeOpenedIsReportedOnceThenRefused) {
+  Write("three.ico", ThreeFrames());
+  Handle screen = FreshTextDestination();
+  {
+    OpensRefused refused;
+    EXPECT_THROW(LOADICO("three.ico", 1), ProgramEnded);
+  }
+  // The failed open is the one error; the header then counts as zeros.
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_NE(error_log()[0].number, ERR_BAD_FILE);
+  EXPECT_TRUE(SamePixels(screen, Printed("unknown format!")));
 }
 
 TEST_F(IconLoader, FramesReachingOutsideTheFileAreRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "editor_model/open_refused.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -365,6 +366,24 @@ TEST_F(Settings, AFolderInTheWayIsReportedOnceAndTheDefaultsStillApply) {
   SaveSettings();
   EXPECT_EQ(error_log().size(), 1u);
   EXPECT_EQ(MapWidth, 55);
+}
+
+TEST_F(Settings, AFileThatCannotBeOpenedIsReportedOnceAndLeftAlone) {
+  Write(IniFile({{2, "321"}}));
+  {
+    OpensRefused refused;
+    LoadSettings();
+    EXPECT_EQ(error_log().size(), 1u);
+    // No row could be read, so every row counts as missing.
+    ExpectValues(kDefaults);
+
+    error_log_clear();
+    MapWidth = 55;
+    SaveSettings();
+    EXPECT_EQ(error_log().size(), 1u);
+  }
+  EXPECT_EQ(MapWidth, 55);
+  EXPECT_EQ(Read(), IniFile({{2, "321"}}));
 }
 
 }  // namespace
