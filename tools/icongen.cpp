@@ -159,10 +159,12 @@ Canvas draw_film(int size) {
   Mask window = mask_new(size, size);
   add_rect(window, 23.0 / 72, 10.0 / 72, 69.0 / 72, 61.0 / 72);
   paint(c, window, {150, 160, 180}, {110, 120, 140}, {200, 200, 200}, 1);
+  // The holes keep to the outer edge: the palette prints the slot's number at (3, 10),
+  // its digits from x 11 on, white over the margin.
   Mask holes = mask_new(size, size);
   for (int k = 0; k < 6; ++k) {
     double top = (4.0 + 11.5 * k) / 72;
-    add_rect(holes, 6.0 / 72, top, 15.0 / 72, top + 6.0 / 72);
+    add_rect(holes, 2.0 / 72, top, 8.0 / 72, top + 6.0 / 72);
   }
   paint_flat(c, holes, {220, 220, 210});
   return c;
@@ -202,13 +204,16 @@ Canvas draw_tick(int size) {
   return c;
 }
 
+// The file picker's scroll arrows: each triangle keeps to the rows of its 20-pixel icon
+// that the picker neither covers with its scroll track nor leaves out of the arrow's
+// hit area (rows 4 to 17 of the up arrow, 1 to 14 of the down arrow).
 Canvas draw_triangle(int size, bool up) {
   Canvas c = canvas_new(size, size);
   Mask m = mask_new(size, size);
   if (up)
-    add_polygon(m, {{0.5, 0.15}, {0.9, 0.8}, {0.1, 0.8}});
+    add_polygon(m, {{0.5, 0.2}, {0.9, 0.9}, {0.1, 0.9}});
   else
-    add_polygon(m, {{0.1, 0.2}, {0.9, 0.2}, {0.5, 0.85}});
+    add_polygon(m, {{0.1, 0.05}, {0.9, 0.05}, {0.5, 0.75}});
   paint(c, m, {215, 215, 215}, {150, 150, 150}, {48, 48, 48}, 1);
   return c;
 }
