@@ -15,12 +15,14 @@ constexpr double Pi = std::numbers::pi;
 
 std::vector<int32_t> candidates;  // kept between passes for its capacity
 
-// A point turned about a centre by an angle, from its polar angle and distance.
-float TurnedSine(float radius, float angle, float turn, float centre) {
-  return static_cast<float>(radius * std::sin(static_cast<double>(angle) + turn) + centre);
+// The offset of a point turned about a centre, from its polar distance and angle: the sine
+// and cosine are taken in double precision, and the sums they enter stay double until the
+// result is stored as a float.
+double TurnedSine(float radius, float angle, float turn) {
+  return radius * std::sin(static_cast<double>(angle) + turn);
 }
-float TurnedCosine(float radius, float angle, float turn, float centre) {
-  return static_cast<float>(radius * std::cos(static_cast<double>(angle) + turn) + centre);
+double TurnedCosine(float radius, float angle, float turn) {
+  return radius * std::cos(static_cast<double>(angle) + turn);
 }
 
 void AppendCellVertices(const CellRecord& cell) {
@@ -31,16 +33,19 @@ void AppendCellVertices(const CellRecord& cell) {
 }
 
 // A first look at a cell's turned position, in double precision: the side and depth that the
-// exact tests compute through PolarAngle, whose float rounding moves them by far less than
-// this margin. A cell clearly behind the eye or clearly aside fails those tests too, so only
-// the rest needs the exact arithmetic.
+// exact tests compute through PolarAngle. Their float rounding moves them by less than a
+// quarter unit near the origin; farther out the turned centre is stored as a float, and it and
+// the depth bound round by up to an ulp each, so the margin grows with the cell's magnitude.
+// A cell beyond the margin fails the exact tests too, so only the rest needs them.
 constexpr double ViewMargin = 0.25;
 
 bool ClearlyOutOfView(const CellRecord& cell, double cos_yaw, double sin_yaw) {
   const double dx = double(cell.X) - EyeX, dz = double(cell.Z) - EyeZ;
   const double side = dx * cos_yaw + dz * sin_yaw;
   const double depth = dz * cos_yaw - dx * sin_yaw;
-  return depth > 1 + ViewMargin || std::fabs(side) >= 20 + ViewMargin;
+  const double margin =
+      ViewMargin + (std::fabs(double(cell.X)) + std::fabs(double(cell.Z)) + 64) * 0x1p-22;
+  return depth > 1 + margin || std::fabs(side) >= 20 + margin;
 }
 
 }  // namespace
@@ -71,8 +76,8 @@ bool CellIsVisible(const CellRecord& cell) {
   const float dx = x - EyeX, dz = z - EyeZ;
   const float d = std::sqrt(dx * dx + dz * dz);
   const float a = PolarAngle(EyeX, EyeZ, x, z, d);
-  const float sx = TurnedSine(d, a, Yaw, x);
-  const float sz = TurnedCosine(d, a, Yaw, z);
+  const float sx = static_cast<float>(x + TurnedSine(d, a, Yaw));
+  const float sz = static_cast<float>(z + TurnedCosine(d, a, Yaw));
   const float wx = 1.7f * dx;
   if (!(std::sqrt(wx * wx + dz * dz) < 60.0f)) return false;
   if (!(cell.LastVertex - cell.FirstVertex + 1 > 1)) return false;
@@ -105,21 +110,22 @@ void TurnVisibleSet() {
   for (int32_t i = 0; i <= array_ubound(VisibleSet); ++i) {
     VertexRecord& v = VisibleSet(i);
     // Yaw, in the X-Z plane, from what MeasureVisibleSet found.
-    v.ViewX = TurnedSine(v.YawRadius, v.YawAngle, Yaw, EyeX) + PosX;
-    v.YawZ = TurnedCosine(v.YawRadius, v.YawAngle, Yaw, EyeZ);
+    v.ViewX = static_cast<float>(TurnedSine(v.YawRadius, v.YawAngle, Yaw) + EyeX + PosX);
+    v.YawZ = static_cast<float>(TurnedCosine(v.YawRadius, v.YawAngle, Yaw) + EyeZ);
     v.ViewY = v.Y;
     // Pitch, in the Z-Y plane.
     const float py = v.Y - EyeY, pz = v.YawZ - EyeZ;
     v.PitchRadius = std::sqrt(py * py + pz * pz);
     v.PitchAngle = PolarAngle(EyeY, EyeZ, v.Y, v.YawZ, v.PitchRadius);
-    v.ViewY = TurnedSine(v.PitchRadius, v.PitchAngle, Pitch, EyeY);
-    v.ViewZ = TurnedCosine(v.PitchRadius, v.PitchAngle, Pitch, EyeZ) + PosZ;
+    v.ViewY = static_cast<float>(TurnedSine(v.PitchRadius, v.PitchAngle, Pitch) + EyeY);
+    v.ViewZ = static_cast<float>(TurnedCosine(v.PitchRadius, v.PitchAngle, Pitch) + EyeZ + PosZ);
     // Roll, in the X-Y plane.
     const float rx = v.ViewX - PosX - EyeX, ry = v.ViewY - EyeY;
     v.RollRadius = std::sqrt(rx * rx + ry * ry);
     v.RollAngle = PolarAngle(EyeX, EyeY, v.ViewX - PosX, v.ViewY, v.RollRadius);
-    const float roll_y = TurnedCosine(v.RollRadius, v.RollAngle, Roll, EyeY);
-    const float roll_x = TurnedSine(v.RollRadius, v.RollAngle, Roll, EyeX) + PosX;
+    const float roll_y = static_cast<float>(TurnedCosine(v.RollRadius, v.RollAngle, Roll) + EyeY);
+    const float roll_x =
+        static_cast<float>(TurnedSine(v.RollRadius, v.RollAngle, Roll) + EyeX + PosX);
     v.ViewY = roll_y;
     v.ViewX = roll_x;
   }

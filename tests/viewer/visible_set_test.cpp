@@ -129,6 +129,27 @@ TEST_F(VisibleSetTest, PitchAndRollTurnAboutTheEye) {
   EXPECT_NEAR(VisibleSet(1).ViewY, 0, 1e-5);
 }
 
+TEST_F(VisibleSetTest, FarFromTheOriginTheTurnedOffsetsStayPrecise) {
+  // Only the stored values are rounded to floats: a sum that turns a point back into an offset
+  // from the eye is not rounded at the eye's magnitude on the way.
+  const struct {
+    float eye;
+    float pitch;
+  } cases[] = {{60000.5f, 0.3f}, {60000.5f, -0.7f}, {3000.25f, 0.45f}, {700000.5f, 0.2f}};
+  for (const auto& c : cases) {
+    ViewerReset();
+    AppendVertex(c.eye, 0, c.eye - 2);  // 2 ahead at eye height
+    array_redim(VisibleSet, 0, 1);
+    VisibleSet(1) = VertexTable(1);
+    Eye(c.eye, c.eye, 0);
+    Pitch = c.pitch;
+    MeasureVisibleSet();
+    TurnVisibleSet();
+    EXPECT_NEAR(VisibleSet(1).ViewZ, -2 * std::cos(double(c.pitch)), 2e-6) << c.eye;
+    EXPECT_NEAR(VisibleSet(1).ViewY, -2 * std::sin(double(c.pitch)), 2e-6) << c.eye;
+  }
+}
+
 TEST_F(VisibleSetTest, MeasureUsesThePositionBeforeTheMove) {
   AppendVertex(6, 0, 3);
   array_redim(VisibleSet, 0, 1);
@@ -191,6 +212,33 @@ TEST_F(VisibleSetTest, IndexTakesExactlyThePlainScansCells) {
         ASSERT_EQ(VisibleSet(i).X, plain(i).X) << i;
         ASSERT_EQ(VisibleSet(i).Z, plain(i).Z) << i;
         ASSERT_EQ(VisibleSet(i).Y, plain(i).Y) << i;
+      }
+    }
+  }
+}
+
+TEST_F(VisibleSetTest, IndexTakesThePlainScansCellsFarFromTheOrigin) {
+  // Where a float holds only whole numbers (and beyond), the exact tests round the turned
+  // depth and side by up to a unit: what they take must still be taken.
+  const struct {
+    float x0, z0;
+  } places[] = {{4, 8388620.0f}, {8388620.0f, 4}, {12582912.0f, 12582912.0f},
+                {16777220.0f, 30}, {30, 33554440.0f}};
+  for (const auto& p : places) {
+    ViewerReset();
+    const float step_x = p.x0 > 1e6f ? p.x0 * 0x1p-23f : 1, step_z = p.z0 > 1e6f ? p.z0 * 0x1p-23f : 1;
+    for (int j = -4; j <= 4; ++j)
+      for (int i = -4; i <= 4; ++i) BuildFloorCell(p.x0 + i * step_x, p.z0 + j * step_z, -20);
+    for (int eye = 0; eye < 400; ++eye) {
+      Eye(p.x0 + float(eye % 3 - 1) * step_x, p.z0 + float(eye / 3 % 3 - 1) * step_z,
+          float(eye * 2 * Pi / 400));
+      BuildVisibleSet();
+      Array1<VertexRecord> plain;
+      PlainVisibleSet(plain);
+      ASSERT_EQ(array_ubound(VisibleSet), array_ubound(plain)) << p.x0 << "," << p.z0 << " eye " << eye;
+      for (int i = 1; i <= array_ubound(plain); ++i) {
+        ASSERT_EQ(VisibleSet(i).X, plain(i).X) << i;
+        ASSERT_EQ(VisibleSet(i).Z, plain(i).Z) << i;
       }
     }
   }
