@@ -55,10 +55,14 @@ struct Layers {
   }
 };
 
-bool AnyValueNamesNoTexture(const Layers& m) {
-  for (const auto* layer : {&m.wall, &m.floor, &m.ceiling})
-    for (int32_t v : *layer)
-      if (NamesNoTexture(v, m.n)) return true;
+// Whether a value the build looks up names no texture: every wall and ceiling value, and the
+// floor values where no wall stands (a floor under a wall is never looked up).
+bool AnyUsedValueNamesNoTexture(const Layers& m) {
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (NamesNoTexture(m.at(m.wall, x, y), m.n) || NamesNoTexture(m.at(m.ceiling, x, y), m.n) ||
+          (WallFlagGrid(x, y) == 0 && NamesNoTexture(m.at(m.floor, x, y), m.n)))
+        return true;
   return false;
 }
 
@@ -126,7 +130,7 @@ void BuildWorld(int file, const MapLayout& layout) {
   ReserveTables(m);
   BuildCells(m, table);
   // One report for the whole file, not one per cell.
-  if (AnyValueNamesNoTexture(m)) error_raise(ERR_SUBSCRIPT);
+  if (AnyUsedValueNamesNoTexture(m)) error_raise(ERR_SUBSCRIPT);
 }
 
 }  // namespace

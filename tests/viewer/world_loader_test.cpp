@@ -201,6 +201,31 @@ TEST_F(WorldLoader, LayerValuesNamingNoTextureBuildNothingAndAreReportedOnce) {
   EXPECT_EQ(CellTable(3).X, 4);
 }
 
+TEST_F(WorldLoader, OnlyLayerValuesThatAreUsedAreReported) {
+  // A floor value under a wall is never looked up, so it cannot name a missing texture.
+  const struct {
+    const char* what;
+    int32_t wall, floor, ceiling;
+    int reports;
+  } cases[] = {
+      {"floor above N under a wall", 1, 5, -1, 0},
+      {"floor 0 under a wall", 1, 0, 1, 0},
+      {"floor above N without a wall", -1, 5, -1, 1},
+      {"ceiling above N over a wall", 1, -1, 5, 1},
+      {"wall above N", 5, -1, -1, 1},
+      {"all of them", 5, 5, 5, 1},
+  };
+  const std::string png = ImageFile("png", Red);
+  for (const auto& c : cases) {
+    ViewerReset();
+    error_log_clear();
+    WriteFile("m.map", MakeMap({{"a.png", png}}, 0, 1, 1, {c.wall}, {c.floor}, {c.ceiling}));
+    LoadWorld("m.map");
+    EXPECT_EQ(ErrorsNumbered(ERR_SUBSCRIPT), c.reports) << c.what;
+    EXPECT_EQ(error_log().size(), size_t(c.reports)) << c.what;
+  }
+}
+
 TEST_F(WorldLoader, FloorUnderAWallIsIgnoredAndCeilingOverItIsBuilt) {
   std::vector<int32_t> one = {1};
   WriteFile("m.map", MakeMap({{"a.png", ImageFile("png", Red)}}, 0, 1, 1, one, one, one));
