@@ -46,13 +46,7 @@ double RoundedRemainder(double value, double divisor) {
 
 }  // namespace
 
-int32_t LoadTextureWithKey(const std::string& Path) {
-  const Handle image = image_load(Path, IMAGE_32);
-  image_set_alpha(0, 200, 200, 200, 255, 255, 255, image);
-  const Handle hardware = image_copy(image, IMAGE_HARDWARE);
-  image_free(image);
-  return hardware;
-}
+int32_t LoadTextureWithKey(const std::string& Path) { return LoadHardwareTexture(Path, true); }
 
 float IsCellNear(float Cell) {
   const CellRecord& c = CellTable(to_i32(Cell));

@@ -45,6 +45,9 @@ extern float MapColumns, MapRows;
 
 void LoadWorld(const std::string& Path);
 int32_t LoadTexture(const std::string& Path);
+// The hardware image of an image file, or 0 (reported once) when the file will not load.
+// KeyLight first makes its light pixels (red, green and blue all from 200) transparent.
+int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight);
 
 // ---------------------------------------------------------------- visible set and camera
 extern float EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll;

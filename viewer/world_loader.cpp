@@ -147,12 +147,15 @@ void LoadWorld(const std::string& Path) {
   BuildCellIndex();
 }
 
-int32_t LoadTexture(const std::string& Path) {
+int32_t LoadTexture(const std::string& Path) { return LoadHardwareTexture(Path, false); }
+
+int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight) {
   const Handle image = image_load(Path, IMAGE_32);
   if (!image_valid(image)) {
     error_raise(ERR_INVALID_HANDLE);  // once, for a texture that will not load
     return 0;
   }
+  if (KeyLight) image_set_alpha(0, 200, 200, 200, 255, 255, 255, image);
   const Handle hardware = image_copy(image, IMAGE_HARDWARE);
   image_free(image);
   return hardware;

@@ -111,6 +111,16 @@ TEST_F(SpareRoutines, LoadTextureWithKeyClearsLightPixels) {
   EXPECT_EQ(pixel_get(keyed, 1, 0) >> 24, 255u);
 }
 
+TEST_F(SpareRoutines, LoadTextureWithKeyReportsAFileThatWillNotLoadOnce) {
+  WriteFile("junk.png", "not an image");
+  for (const char* path : {"missing.png", "junk.png"}) {
+    error_log_clear();
+    EXPECT_EQ(LoadTextureWithKey(path), 0) << path;
+    ASSERT_EQ(error_log().size(), 1u) << path;
+    EXPECT_EQ(error_log()[0].number, ERR_INVALID_HANDLE) << path;
+  }
+}
+
 TEST_F(SpareRoutines, WrapValueScalesItsArgumentsAndWraps) {
   const struct {
     float low, high, value, result;
