@@ -9,54 +9,37 @@
 
 namespace {
 
-// The scan of one line of cells (a row or a column), with `along` the index that moves.
+// The scan of the rows or of the columns: `along` is the index that moves within a line.
 struct RunScan {
   Array1<WallSegment>& segments;
+  bool columns = false;
   int32_t n = 0;
   bool running = false;
 };
 
-void GrowSegments(RunScan& scan) {
-  scan.n += 1;
-  array_redim_preserve(scan.segments, scan.n);
-}
+int32_t& StartAlong(WallSegment& s, bool columns) { return columns ? s.StartZ : s.StartX; }
+int32_t& StartAcross(WallSegment& s, bool columns) { return columns ? s.StartX : s.StartZ; }
+int32_t& EndAlong(WallSegment& s, bool columns) { return columns ? s.EndZ : s.EndX; }
+int32_t& EndAcross(WallSegment& s, bool columns) { return columns ? s.EndX : s.EndZ; }
 
-void ScanRowCell(RunScan& scan, int x, int y) {
+void ScanCell(RunScan& scan, int x, int y) {
   const bool wall = WallFlagGrid(x, y) != 0;
+  const int along = scan.columns ? y : x, across = scan.columns ? x : y;
   WallSegment& s = scan.segments(scan.n);
   if (!scan.running && wall) {
     scan.running = true;
-    s.StartX = x;
-    s.StartZ = y;
+    StartAlong(s, scan.columns) = along;
+    StartAcross(s, scan.columns) = across;
   }
   if (!wall && scan.running) {
     scan.running = false;
-    if (x - s.StartX > 1) {
-      s.EndX = x - 1;
-      s.EndZ = y;
-      GrowSegments(scan);
+    if (along - StartAlong(s, scan.columns) > 1) {
+      EndAlong(s, scan.columns) = along - 1;
+      EndAcross(s, scan.columns) = across;
+      scan.n += 1;
+      array_redim_preserve(scan.segments, scan.n);
     } else {
-      s.StartX = 0;
-    }
-  }
-}
-
-void ScanColumnCell(RunScan& scan, int x, int y) {
-  const bool wall = WallFlagGrid(x, y) != 0;
-  WallSegment& s = scan.segments(scan.n);
-  if (!scan.running && wall) {
-    scan.running = true;
-    s.StartZ = y;
-    s.StartX = x;
-  }
-  if (!wall && scan.running) {
-    scan.running = false;
-    if (y - s.StartZ > 1) {
-      s.EndZ = y - 1;
-      s.EndX = x;
-      GrowSegments(scan);
-    } else {
-      s.StartZ = 0;
+      StartAlong(s, scan.columns) = 0;
     }
   }
 }
@@ -123,8 +106,9 @@ void BuildWallSegments(Array1<WallSegment>& Segments) {
   const int w = array_ubound(WallFlagGrid, 1), h = array_ubound(WallFlagGrid, 2);
   RunScan scan{Segments};
   for (int y = 1; y <= h; ++y)
-    for (int x = 1; x <= w; ++x) ScanRowCell(scan, x, y);
+    for (int x = 1; x <= w; ++x) ScanCell(scan, x, y);
+  scan.columns = true;
   for (int x = 1; x <= w; ++x)
-    for (int y = 1; y <= h; ++y) ScanColumnCell(scan, x, y);
+    for (int y = 1; y <= h; ++y) ScanCell(scan, x, y);
   LinkSegments(Segments);
 }
