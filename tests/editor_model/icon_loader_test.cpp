@@ -6,6 +6,7 @@
 #include "editor_model/open_refused.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -676,6 +677,18 @@ TEST_F(ShippedIcons, PlusAndMinusAreOpaqueTiles) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) EXPECT_EQ(pixel_get(image, x, y) >> 24, 255u) << name;
   }
+}
+
+TEST_F(ShippedIcons, FilmMarginLeavesTheSlotNumberReadable) {
+  // The palette prints each slot's number in white from (3, 10) of the film frame, its
+  // digits over (11, 10)-(22, 17) before the texture's column: that stretch stays dark.
+  Handle film = LOADICO("ico\\film.ico", 2);
+  for (int y = 10; y <= 17; ++y)
+    for (int x = 11; x <= 22; ++x) {
+      Color c = pixel_get(film, x, y);
+      int brightest = std::max({int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)});
+      EXPECT_LT(brightest, 128) << x << "," << y;
+    }
 }
 
 TEST_F(ShippedIcons, SpinnerBitmapHasGreyArrowsOnWhite) {
