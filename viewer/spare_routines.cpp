@@ -106,8 +106,7 @@ void BuildBox(float X1, float Y1, float Z1, float X2, float Y2, float Z2) {
   Quad(X1, Y2, Z1, X2, Y2, Z1, X1, Y2, Z2, X2, Y2, Z2);
   Quad(X2, Y1, Z1, X2, Y1, Z2, X2, Y2, Z1, X2, Y2, Z2);
   Quad(X1, Y1, Z1, X1, Y1, Z2, X1, Y2, Z1, X1, Y2, Z2);
-  SetVertexTexture(static_cast<float>(BoxImage), static_cast<float>(first),
-                   static_cast<float>(first + 23), 10.0f);
+  SetVertexTexture(static_cast<float>(BoxImage), first, first + 23, 10.0f);
 }
 
 Handle MakeMarkerImage() {

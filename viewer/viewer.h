@@ -35,7 +35,8 @@ float WallNeighbourCode(const Grid2<int32_t>& Grid, int32_t Column, int32_t Row)
 void BuildWallCell(float Column, float Row, int32_t Texture, float Code);
 void BuildFloorCell(float Column, float Row, int32_t Texture);
 void BuildCeilingCell(float Column, float Row, int32_t Texture);
-void SetVertexTexture(float Texture, float First, float Last, float Scale);
+// First and Last are whole table indices: beyond 2^24 a float could not name every vertex.
+void SetVertexTexture(float Texture, int32_t First, int32_t Last, float Scale);
 // Appends one vertex at the end of VertexTable (the transform fields 0).
 void AppendVertex(float X, float Y, float Z);
 

@@ -107,8 +107,7 @@ void BuildWallCell(float Column, float Row, int32_t Texture, float Code) {
   AppendCell(Column, Row, n);
   const bool code_one = list.count == 4;
   for (int f = 0; f < list.count; ++f) AppendFace(list.faces[f], Column, Row, code_one);
-  SetVertexTexture(static_cast<float>(Texture), static_cast<float>(u + 1),
-                   static_cast<float>(u + n), 1.0f);
+  SetVertexTexture(static_cast<float>(Texture), u + 1, u + n, 1.0f);
 }
 
 void BuildFloorCell(float Column, float Row, int32_t Texture) {
@@ -118,8 +117,7 @@ void BuildFloorCell(float Column, float Row, int32_t Texture) {
   AppendVertex(Column + 0.5f, -2.0f, Row + 0.5f);
   AppendVertex(Column - 0.5f, -2.0f, Row - 0.5f);
   AppendVertex(Column + 0.5f, -2.0f, Row - 0.5f);
-  SetVertexTexture(static_cast<float>(Texture), static_cast<float>(u + 1),
-                   static_cast<float>(u + 4), 1.0f);
+  SetVertexTexture(static_cast<float>(Texture), u + 1, u + 4, 1.0f);
 }
 
 void BuildCeilingCell(float Column, float Row, int32_t Texture) {
@@ -129,14 +127,12 @@ void BuildCeilingCell(float Column, float Row, int32_t Texture) {
   AppendVertex(Column - 0.5f, 2.0f, Row + 0.5f);
   AppendVertex(Column + 0.5f, 2.0f, Row - 0.5f);
   AppendVertex(Column - 0.5f, 2.0f, Row - 0.5f);
-  SetVertexTexture(static_cast<float>(Texture), static_cast<float>(u + 1),
-                   static_cast<float>(u + 4), 1.0f);
+  SetVertexTexture(static_cast<float>(Texture), u + 1, u + 4, 1.0f);
 }
 
-void SetVertexTexture(float Texture, float First, float Last, float Scale) {
+void SetVertexTexture(float Texture, int32_t First, int32_t Last, float Scale) {
   const int32_t image = to_i32(Texture);
-  const int32_t first = to_i32(First), last = to_i32(Last);
-  for (int32_t i = first; i <= last; ++i) {
+  for (int32_t i = First; i <= Last; ++i) {
     VertexTable(i).Image = image;
     VertexTable(i).TextureScale = Scale;
   }
