@@ -82,10 +82,13 @@ float WallNeighbourCode(const Grid2<int32_t>& Grid, int32_t Column, int32_t Row)
   const int ly = array_lbound(Grid, 2), uy = array_ubound(Grid, 2);
   const int x = Column, y = Row;
   if (!(x > lx && x + 1 < ux && y > ly && y + 1 < uy)) return 1;
-  const bool left = Grid(x - 1, y) != 0, right = Grid(x + 1, y) != 0;
-  const bool up = Grid(x, y - 1) != 0, down = Grid(x, y + 1) != 0;
+  const int32_t left = Grid(x - 1, y), right = Grid(x + 1, y);
+  const int32_t up = Grid(x, y - 1), down = Grid(x, y + 1);
+  // Each neighbour is 1 (a wall) or 0 (none); any other value matches no pattern.
+  for (int32_t v : {left, right, up, down})
+    if (v != 0 && v != 1) return 1;
   // Bit pattern: left, right, up (row y - 1), down (row y + 1).
-  const int pattern = (left ? 8 : 0) | (right ? 4 : 0) | (up ? 2 : 0) | (down ? 1 : 0);
+  const int pattern = left * 8 | right * 4 | up * 2 | down;
   switch (pattern) {
     case 0b1000: return 2;
     case 0b0010: return 3;

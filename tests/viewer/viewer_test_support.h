@@ -22,13 +22,16 @@ class ViewerTest : public testing::Test {
   }
 };
 
-// A wall grid from rows of text ('#' a wall), with the extra empty column and row that
-// LoadWorld gives WallFlagGrid.
+// A wall grid from rows of text ('#' a wall, a digit that value, anything else 0), with the
+// extra empty column and row that LoadWorld gives WallFlagGrid.
 inline void WallsFromPicture(const std::vector<std::string>& rows) {
   const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
   grid_redim(WallFlagGrid, 0, w, 0, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) WallFlagGrid(x, y) = rows[y][x] == '#' ? 1 : 0;
+    for (int x = 0; x < w; ++x) {
+      const char c = rows[y][x];
+      WallFlagGrid(x, y) = c == '#' ? 1 : c >= '0' && c <= '9' ? c - '0' : 0;
+    }
   MapColumns = static_cast<float>(w);
   MapRows = static_cast<float>(h);
 }

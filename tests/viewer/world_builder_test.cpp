@@ -30,6 +30,9 @@ TEST_F(WorldBuilder, NeighbourCodesFollowTheFourNeighbours) {
       {"last column", {"......", "....##", "......"}, 5, 1, 1},
       {"last row", {"...", "...", ".#.", ".#."}, 1, 3, 1},
       {"narrow map", {"###", "###"}, 1, 1, 1},
+      // Only 1 is a wall and only 0 is none: any other value matches no pattern.
+      {"left neighbour holding 2", {".....", ".....", ".2#..", ".....", "....."}, 2, 2, 1},
+      {"enclosed, one side holding 2", {".....", "..#..", ".##2.", "..#..", "....."}, 2, 2, 1},
   };
   for (const CodeCase& c : cases) {
     WallsFromPicture(c.picture);
