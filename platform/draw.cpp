@@ -11,31 +11,11 @@
 
 namespace {
 
-struct Rect {
-  int x1, y1, x2, y2;  // inclusive; x1 <= x2 and y1 <= y2 once ordered
-};
-
-Rect rect_ordered(double x1, double y1, double x2, double y2) {
-  int ax = coord_round(x1), ay = coord_round(y1), bx = coord_round(x2), by = coord_round(y2);
-  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-}
-
-// Clips an ordered rectangle to the image; false when nothing of it remains.
-bool rect_clip(Rect& r, const Image& img) {
-  r.x1 = std::max(r.x1, 0);
-  r.y1 = std::max(r.y1, 0);
-  r.x2 = std::min(r.x2, img.width - 1);
-  r.y2 = std::min(r.y2, img.height - 1);
-  return r.x1 <= r.x2 && r.y1 <= r.y2;
-}
-
-uint32_t* row_of(Image& img, int y) { return img.pixels.data() + static_cast<size_t>(y) * img.width; }
-
 bool draws_nothing(const Image& img, Color color) {
   return img.mode != IMAGE_256 && (color >> 24) == 0;
 }
 
-void fill_rect(Image& img, Rect r, Color color) {
+void fill_rect(Image& img, PixelRect r, Color color) {
   if (draws_nothing(img, color) || !rect_clip(r, img)) return;
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
@@ -54,7 +34,7 @@ void fill_rect(Image& img, Rect r, Color color) {
 }
 
 void plot(Image& img, int x, int y, Color color) {
-  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+  if (!pixel_inside(img, x, y)) return;
   store_pixel(img, row_of(img, y)[x], color);
 }
 
@@ -86,7 +66,7 @@ void line_pixels(Image& img, int ax, int ay, int bx, int by, Color color) {
 }
 
 // The outline: each pixel once, so a translucent colour blends evenly all round.
-void outline_rect(Image& img, Rect r, Color color) {
+void outline_rect(Image& img, PixelRect r, Color color) {
   if (draws_nothing(img, color)) return;
   fill_rect(img, {r.x1, r.y1, r.x2, r.y1}, color);
   if (r.y2 != r.y1) fill_rect(img, {r.x1, r.y2, r.x2, r.y2}, color);
@@ -141,11 +121,11 @@ bool row_opaque(const uint32_t* p, int n) {
 void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& dst, int dx1,
               int dy1, int dx2, int dy2) {
   bool mirror_x = (sx2 < sx1) != (dx2 < dx1), mirror_y = (sy2 < sy1) != (dy2 < dy1);
-  Rect s{std::min(sx1, sx2), std::min(sy1, sy2), std::max(sx1, sx2), std::max(sy1, sy2)};
-  Rect d{std::min(dx1, dx2), std::min(dy1, dy2), std::max(dx1, dx2), std::max(dy1, dy2)};
+  PixelRect s{std::min(sx1, sx2), std::min(sy1, sy2), std::max(sx1, sx2), std::max(sy1, sy2)};
+  PixelRect d{std::min(dx1, dx2), std::min(dy1, dy2), std::max(dx1, dx2), std::max(dy1, dy2)};
   int64_t sw = int64_t(s.x2) - s.x1 + 1, sh = int64_t(s.y2) - s.y1 + 1;
   int64_t dw = int64_t(d.x2) - d.x1 + 1, dh = int64_t(d.y2) - d.y1 + 1;
-  Rect c = d;
+  PixelRect c = d;
   if (!rect_clip(c, dst)) return;
   // Drawing an image onto itself reads from a snapshot.
   Image snapshot;
@@ -184,6 +164,13 @@ void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& ds
       }
     }
   }
+}
+
+// The images of a copy; false, after the invalid-handle error, when either is missing.
+bool put_images(Handle source, Handle destination, const Image*& src, Image*& dst) {
+  src = image_get_checked(source);
+  dst = src ? dest_or(destination) : nullptr;
+  return dst != nullptr;
 }
 
 }  // namespace
@@ -233,10 +220,9 @@ void box_fill(double x1, double y1, double x2, double y2) {
 }
 
 void image_put(Handle source, double x, double y, Handle destination) {
-  const Image* src = image_get_checked(source);
-  if (!src) return;
-  Image* dst = dest_or(destination);
-  if (!dst) return;
+  const Image* src = nullptr;
+  Image* dst = nullptr;
+  if (!put_images(source, destination, src, dst)) return;
   int dx = coord_round(x), dy = coord_round(y);
   put_rect(*src, 0, 0, src->width - 1, src->height - 1, *dst, dx, dy, dx + src->width - 1,
            dy + src->height - 1);
@@ -244,39 +230,35 @@ void image_put(Handle source, double x, double y, Handle destination) {
 
 void image_put_scaled(Handle source, double x1, double y1, double x2, double y2,
                       Handle destination) {
-  const Image* src = image_get_checked(source);
-  if (!src) return;
-  Image* dst = dest_or(destination);
-  if (!dst) return;
+  const Image* src = nullptr;
+  Image* dst = nullptr;
+  if (!put_images(source, destination, src, dst)) return;
   put_rect(*src, 0, 0, src->width - 1, src->height - 1, *dst, coord_round(x1), coord_round(y1),
            coord_round(x2), coord_round(y2));
 }
 
 void image_put_part(Handle source, double sx1, double sy1, double sx2, double sy2, double x1,
                     double y1, double x2, double y2, Handle destination) {
-  const Image* src = image_get_checked(source);
-  if (!src) return;
-  Image* dst = dest_or(destination);
-  if (!dst) return;
+  const Image* src = nullptr;
+  Image* dst = nullptr;
+  if (!put_images(source, destination, src, dst)) return;
   put_rect(*src, coord_round(sx1), coord_round(sy1), coord_round(sx2), coord_round(sy2), *dst,
            coord_round(x1), coord_round(y1), coord_round(x2), coord_round(y2));
 }
 
 void image_put_all(Handle source, Handle destination) {
-  const Image* src = image_get_checked(source);
-  if (!src) return;
-  Image* dst = dest_or(destination);
-  if (!dst) return;
+  const Image* src = nullptr;
+  Image* dst = nullptr;
+  if (!put_images(source, destination, src, dst)) return;
   put_rect(*src, 0, 0, src->width - 1, src->height - 1, *dst, 0, 0, dst->width - 1,
            dst->height - 1);
 }
 
 void image_put_all_part(Handle source, double sx1, double sy1, double sx2, double sy2,
                         Handle destination) {
-  const Image* src = image_get_checked(source);
-  if (!src) return;
-  Image* dst = dest_or(destination);
-  if (!dst) return;
+  const Image* src = nullptr;
+  Image* dst = nullptr;
+  if (!put_images(source, destination, src, dst)) return;
   put_rect(*src, coord_round(sx1), coord_round(sy1), coord_round(sx2), coord_round(sy2), *dst, 0,
            0, dst->width - 1, dst->height - 1);
 }

@@ -34,6 +34,7 @@
 #include "platform/backend.h"
 #include "platform/font_data.h"
 #include "platform/image_store.h"
+#include "platform/raster.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ bool image_usable(const Image& img) {
 // One pixel at `coverage` (0..255) of the colour: blended on a 32-bit image, a palette
 // index on a 256-colour one.
 void plot(Image& img, int x, int y, Color color, int coverage = 255) {
-  if (x < 0 || y < 0 || x >= img.width || y >= img.height || coverage <= 0) return;
+  if (!pixel_inside(img, x, y) || coverage <= 0) return;
   uint32_t& p = img.pixels[static_cast<size_t>(y) * img.width + x];
   if (img.mode == IMAGE_256) {
     if (coverage >= 128) p = color & 255;
@@ -132,19 +133,10 @@ void plot(Image& img, int x, int y, Color color, int coverage = 255) {
 }
 
 void fill_rect(Image& img, int x, int y, int w, int h, Color color) {
-  int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  int x1 = std::min(x + w, img.width), y1 = std::min(y + h, img.height);
-  for (int py = y0; py < y1; ++py)
-    for (int px = x0; px < x1; ++px) plot(img, px, py, color);
-}
-
-// Whole pixels from a drawing position: halves to even, far values pinned so that no
-// conversion overflows (anything that far off is clipped anyway).
-int pixel_position(double v) {
-  double r = round_half_even(v);
-  if (!(r > -1e9)) return -1000000000;
-  if (r > 1e9) return 1000000000;
-  return static_cast<int>(r);
+  PixelRect r{x, y, x + w - 1, y + h - 1};
+  if (!rect_clip(r, img)) return;
+  for (int py = r.y1; py <= r.y2; ++py)
+    for (int px = r.x1; px <= r.x2; ++px) plot(img, px, py, color);
 }
 
 // ------------------------------------------------------------ drawing
@@ -336,7 +328,7 @@ void print_mode_set(int mode) {
 void text_print_at(double x, double y, const std::string& text) {
   Image* img = dest_image();
   if (!img) return;
-  draw_text(*img, font_ref(img->font), pixel_position(x), pixel_position(y), text);
+  draw_text(*img, font_ref(img->font), coord_round(x), coord_round(y), text);
 }
 
 void text_print(const std::string& text, bool newline) {

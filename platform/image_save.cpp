@@ -218,22 +218,19 @@ int image_save(const std::string& name, Handle image, double x1, double y1, doub
 
   // Corners in any order; a far corner at the image's width or height means its last
   // column or row; whatever else lies outside the image is cut off.
-  int ax = coord_round(x1), ay = coord_round(y1), bx = coord_round(x2), by = coord_round(y2);
-  int left = std::max(std::min(ax, bx), 0), top = std::max(std::min(ay, by), 0);
-  int right = std::min(std::max(ax, bx), img->width - 1);
-  int bottom = std::min(std::max(ay, by), img->height - 1);
-  if (left > right || top > bottom) return 0;
+  PixelRect rect = rect_ordered(x1, y1, x2, y2);
+  if (!rect_clip(rect, *img)) return 0;
 
   std::string path = path_resolve(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : 1;
 
   Region r;
-  r.width = right - left + 1;
-  r.height = bottom - top + 1;
+  r.width = rect.x2 - rect.x1 + 1;
+  r.height = rect.y2 - rect.y1 + 1;
   r.argb.reserve(static_cast<size_t>(r.width) * r.height);
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) {
+  for (int y = rect.y1; y <= rect.y2; ++y)
+    for (int x = rect.x1; x <= rect.x2; ++x) {
       uint32_t p = image_color_at(*img, x, y);
       if ((p >> 24) != 255) r.opaque = false;
       r.argb.push_back(p);

@@ -18,6 +18,34 @@ inline int coord_round(double v) {
   return static_cast<int>(round_half_even(v));
 }
 
+// A rectangle of whole pixels, both corners included; x1 <= x2 and y1 <= y2 once ordered.
+struct PixelRect {
+  int x1, y1, x2, y2;
+};
+
+// Two corners in any order, each rounded like any coordinate.
+inline PixelRect rect_ordered(double x1, double y1, double x2, double y2) {
+  int ax = coord_round(x1), ay = coord_round(y1), bx = coord_round(x2), by = coord_round(y2);
+  return {ax < bx ? ax : bx, ay < by ? ay : by, ax < bx ? bx : ax, ay < by ? by : ay};
+}
+
+// Clips an ordered rectangle to the image; false when nothing of it remains.
+inline bool rect_clip(PixelRect& r, const Image& img) {
+  if (r.x1 < 0) r.x1 = 0;
+  if (r.y1 < 0) r.y1 = 0;
+  if (r.x2 > img.width - 1) r.x2 = img.width - 1;
+  if (r.y2 > img.height - 1) r.y2 = img.height - 1;
+  return r.x1 <= r.x2 && r.y1 <= r.y2;
+}
+
+inline bool pixel_inside(const Image& img, int x, int y) {
+  return x >= 0 && y >= 0 && x < img.width && y < img.height;
+}
+
+inline uint32_t* row_of(Image& img, int y) {
+  return img.pixels.data() + static_cast<size_t>(y) * img.width;
+}
+
 // Stores a colour into one pixel: 32-bit images blend it, 256-colour images take its low
 // byte as the palette index.
 inline void store_pixel(Image& img, uint32_t& px, uint32_t color) {

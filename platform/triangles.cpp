@@ -37,13 +37,14 @@ void map_triangle(const Image& source, const double s[3][2], const Point d[3], I
   if (area == 0) return;  // no inside, nothing to map
   int64_t sign = area > 0 ? 1 : -1;
   area *= sign;
-  int64_t x_lo = std::max<int64_t>(0, std::min({d[0].x, d[1].x, d[2].x}));
-  int64_t x_hi = std::min<int64_t>(dst.width - 1, std::max({d[0].x, d[1].x, d[2].x}));
-  int64_t y_lo = std::max<int64_t>(0, std::min({d[0].y, d[1].y, d[2].y}));
-  int64_t y_hi = std::min<int64_t>(dst.height - 1, std::max({d[0].y, d[1].y, d[2].y}));
-  for (int64_t y = y_lo; y <= y_hi; ++y) {
-    uint32_t* row = dst.pixels.data() + static_cast<size_t>(y) * dst.width;
-    for (int64_t x = x_lo; x <= x_hi; ++x) {
+  PixelRect box{static_cast<int>(std::min({d[0].x, d[1].x, d[2].x})),
+                static_cast<int>(std::min({d[0].y, d[1].y, d[2].y})),
+                static_cast<int>(std::max({d[0].x, d[1].x, d[2].x})),
+                static_cast<int>(std::max({d[0].y, d[1].y, d[2].y}))};
+  if (!rect_clip(box, dst)) return;
+  for (int y = box.y1; y <= box.y2; ++y) {
+    uint32_t* row = row_of(dst, y);
+    for (int x = box.x1; x <= box.x2; ++x) {
       // Weight of each corner: the edge opposite it, seen from the pixel.
       int64_t w0 = sign * edge(d[1], d[2], x, y);
       int64_t w1 = sign * edge(d[2], d[0], x, y);
