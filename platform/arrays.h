@@ -13,6 +13,25 @@
 void error_raise(int number);
 [[noreturn]] void error_critical(const std::string& message);
 
+// Element storage of `count` values, value-initialised, in place of `data` (resize keeps
+// the old values). Storage that cannot be had is the critical "Out of memory".
+template <class T>
+void storage_size(std::vector<T>& data, uint64_t count, bool keep) {
+  try {
+    if (count > data.max_size()) throw std::length_error("array");
+    if (keep) {
+      data.resize(static_cast<size_t>(count));
+    } else {
+      std::vector<T> fresh(static_cast<size_t>(count));
+      data.swap(fresh);
+    }
+  } catch (const std::bad_alloc&) {
+    error_critical("Out of memory");
+  } catch (const std::length_error&) {
+    error_critical("Out of memory");
+  }
+}
+
 template <class T>
 struct Array1 {
   int lo = 0, hi = -1;
@@ -34,15 +53,7 @@ struct Array1 {
 // Dimensions the array anew with every element value-initialised.
 template <class T>
 void array_redim(Array1<T>& a, int lo, int hi) {
-  size_t n = hi >= lo ? static_cast<size_t>(int64_t(hi) - lo + 1) : 0;
-  try {
-    std::vector<T> fresh(n);
-    a.data.swap(fresh);
-  } catch (const std::bad_alloc&) {
-    error_critical("Out of memory");
-  } catch (const std::length_error&) {
-    error_critical("Out of memory");
-  }
+  storage_size(a.data, hi >= lo ? uint64_t(int64_t(hi) - lo + 1) : 0, false);
   a.lo = lo;
   a.hi = hi;
 }
@@ -50,14 +61,7 @@ void array_redim(Array1<T>& a, int lo, int hi) {
 // Changes the upper bound, keeping the elements both sizes share.
 template <class T>
 void array_redim_preserve(Array1<T>& a, int hi) {
-  size_t n = hi >= a.lo ? static_cast<size_t>(int64_t(hi) - a.lo + 1) : 0;
-  try {
-    a.data.resize(n);
-  } catch (const std::bad_alloc&) {
-    error_critical("Out of memory");
-  } catch (const std::length_error&) {
-    error_critical("Out of memory");
-  }
+  storage_size(a.data, hi >= a.lo ? uint64_t(int64_t(hi) - a.lo + 1) : 0, true);
   a.hi = hi;
 }
 
@@ -90,16 +94,11 @@ struct Grid2 {
 
 template <class T>
 void grid_redim(Grid2<T>& g, int lo1, int hi1, int lo2, int hi2) {
-  int64_t w = hi1 >= lo1 ? int64_t(hi1) - lo1 + 1 : 0;
-  int64_t h = hi2 >= lo2 ? int64_t(hi2) - lo2 + 1 : 0;
-  try {
-    std::vector<T> fresh(static_cast<size_t>(w * h));
-    g.data.swap(fresh);
-  } catch (const std::bad_alloc&) {
-    error_critical("Out of memory");
-  } catch (const std::length_error&) {
-    error_critical("Out of memory");
-  }
+  uint64_t w = hi1 >= lo1 ? uint64_t(int64_t(hi1) - lo1 + 1) : 0;
+  uint64_t h = hi2 >= lo2 ? uint64_t(int64_t(hi2) - lo2 + 1) : 0;
+  // Both are at most 2^32: a product that would not fit is more than any memory holds.
+  uint64_t count = (w != 0 && h > UINT64_MAX / w) ? UINT64_MAX : w * h;
+  storage_size(g.data, count, false);
   g.lo1 = lo1;
   g.hi1 = hi1;
   g.lo2 = lo2;

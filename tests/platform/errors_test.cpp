@@ -146,3 +146,39 @@ TEST_F(ErrorBoxes, ProgramHaltEndsWithCodeZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes no memory holds end the program with "Out of memory" without trying to allocate,
+// also where the count of cells would not even fit in 64 bits.
+TEST(CheckedArrays, ImpossibleSizesAreOutOfMemory) {
+  struct Case {
+    const char* what;
+    std::function<void()> redim;
+  } cases[] = {
+      {"grid of 2^32 by 2^32",
+       [] {
+         Grid2<int> g;
+         grid_redim(g, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+       }},
+      {"grid of 2^31 by 2^31", [] { Grid2<int> g; grid_redim(g, 0, INT32_MAX, 0, INT32_MAX); }},
+      {"grid kept while growing",
+       [] {
+         Grid2<int> g;
+         grid_redim_preserve(g, 0, INT32_MAX, 0, INT32_MAX);
+       }},
+  };
+  for (const Case& c : cases) {
+    error_log_clear();
+    try {
+      c.redim();
+      ADD_FAILURE() << "did not end: " << c.what;
+    } catch (const ProgramEnded& e) {
+      EXPECT_EQ(e.code, 0) << c.what;
+      ASSERT_FALSE(error_log().empty()) << c.what;
+      EXPECT_EQ(error_log().back().text, "Out of memory") << c.what;
+    }
+  }
+}
+
+}  // namespace
