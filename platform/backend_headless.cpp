@@ -33,7 +33,7 @@ std::deque<Scripted> script;
 std::vector<Frame> frame_log;
 size_t pixels_kept = DEFAULT_FRAMES_KEPT;
 long presented = 0;
-bool auto_on = false;
+bool auto_on = true;  // a program starts in automatic display, as a real window does
 std::deque<bool> answers;
 std::vector<Box> box_log;
 std::vector<Tone> tone_log;
@@ -209,7 +209,7 @@ void reset(double time_of_day) {
   frame_log.clear();
   pixels_kept = DEFAULT_FRAMES_KEPT;
   presented = 0;
-  auto_on = false;
+  auto_on = true;
   answers.clear();
   box_log.clear();
   tone_log.clear();

@@ -54,7 +54,8 @@ struct Frame {
 const std::vector<Frame>& frames();
 uint32_t frame_pixel(const Frame& f, int x, int y);  // 0 outside or when the pixels are gone
 void frames_kept(size_t count);
-// Whether the window shows the display page by itself (display_auto until frame_display).
+// Whether the window shows the display page by itself: from the start until the first
+// frame_display, and again from display_auto until the next one.
 bool display_auto_on();
 
 double clock();        // virtual seconds since reset

@@ -82,6 +82,8 @@ TEST_F(Frames, OnlyTheNewestFramesKeepTheirPixels) {
 
 TEST_F(Frames, FrameDisplayEndsAutomaticDisplay) {
   screen_set(image_new(4, 4));
+  EXPECT_TRUE(headless::display_auto_on()) << "a program starts in automatic display";
+  frame_display();
   EXPECT_FALSE(headless::display_auto_on());
   display_auto();
   EXPECT_TRUE(headless::display_auto_on());
