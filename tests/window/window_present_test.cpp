@@ -123,6 +123,35 @@ TEST_F(WindowPresent, KeysClicksAndWheelReachTheProgramWhileItOnlyPolls) {
   EXPECT_EQ(lines.back(), "done");
 }
 
+// Buttons read -1 while held; the space bar is held between its press and release; key
+// events give the character code, or 256 times the scan code for the other keys.
+TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
+  start("held");
+  xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
+  for (const char* button : {"1", "3", "2"}) {
+    xdotool({"mousedown", button});
+    xdotool({"mouseup", button});
+  }
+  xdotool({"keydown", "space"});
+  pause(0.1);
+  xdotool({"keyup", "space"});
+  for (const char* key : {"Up", "Escape", "Home", "Next", "q"})
+    xdotool({"key", key});
+  std::vector<std::string> lines = read_rest(child, 20);
+  EXPECT_EQ(wait_exit(child), 0);
+  // The space bar's event may be read in the pass that first sees it held or in the next.
+  auto space_event = std::find(lines.begin(), lines.end(), "hit 32");
+  ASSERT_NE(space_event, lines.end());
+  EXPECT_LT(space_event - lines.begin(),
+            std::find(lines.begin(), lines.end(), "space 0") - lines.begin());
+  lines.erase(space_event);
+  std::vector<std::string> expected = {
+      "buttons -1 0 0", "buttons 0 0 0", "buttons 0 -1 0", "buttons 0 0 0", "buttons 0 0 -1",
+      "buttons 0 0 0",  "space -1",      "space 0",        "hit 18432",     "hit 27",
+      "hit 18176",      "hit 20736",     "done"};
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(WindowPresent, ClosingTheWindowEndsAProgramThatNeverAsks) {
   start("editor-close");
   ASSERT_TRUE(window_close_request(window));

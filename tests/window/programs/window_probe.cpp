@@ -2,6 +2,8 @@
 // standard output. Modes:
 //   input          draws, presents once, then reports keys, clicks and wheel notches
 //                  from a busy loop that presents nothing, until "q" is typed
+//   held           reports the buttons held (mouse_button 1 to 3), the space bar held
+//                  (key_down 32) and each key event (key_hit), until "q" is typed
 //   editor-close   presents at 20 frames a second and never asks for close requests
 //   viewer-close   asks close_requested every pass and ends when it reports one
 //   text           switches to the text screen and prints a line on it
@@ -49,6 +51,26 @@ void input_loop() {
   }
 }
 
+// Every change of what is held, and every key event, as the numbers the program reads.
+void held_loop() {
+  std::string buttons = "buttons 0 0 0";
+  int space = 0;
+  for (;;) {
+    while (mouse_poll()) {
+      std::string now = "buttons " + std::to_string(mouse_button(1)) + " " +
+                        std::to_string(mouse_button(2)) + " " + std::to_string(mouse_button(3));
+      if (now != buttons) say(now);
+      buttons = now;
+    }
+    int down = key_down(32);
+    if (down != space) say("space " + std::to_string(down));
+    space = down;
+    int hit = key_hit();
+    if (hit == 'q') break;
+    if (hit != 0) say("hit " + std::to_string(hit));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +89,9 @@ int main(int argc, char** argv) {
   say("ready");
   if (mode == "input") {
     input_loop();
+    say("done");
+  } else if (mode == "held") {
+    held_loop();
     say("done");
   } else if (mode == "auto") {
     box_fill(600, 400, 700, 500, rgb_pack(0, 255, 0));
