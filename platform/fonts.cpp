@@ -120,16 +120,12 @@ bool image_usable(const Image& img) {
 // index on a 256-colour one.
 void plot(Image& img, int x, int y, Color color, int coverage = 255) {
   if (!pixel_inside(img, x, y) || coverage <= 0) return;
-  uint32_t& p = img.pixels[static_cast<size_t>(y) * img.width + x];
-  if (img.mode == IMAGE_256) {
-    if (coverage >= 128) p = color & 255;
-    return;
-  }
-  if (coverage < 255) {
+  if (img.mode == IMAGE_256 && coverage < 128) return;
+  if (img.mode != IMAGE_256 && coverage < 255) {
     uint32_t a = ((color >> 24) * static_cast<uint32_t>(coverage) + 127) / 255;
     color = (a << 24) | (color & 0xFFFFFF);
   }
-  p = blend_pixel(p, color);
+  store_pixel(img, row_of(img, y)[x], color);
 }
 
 void fill_rect(Image& img, int x, int y, int w, int h, Color color) {
