@@ -110,6 +110,7 @@ void BuildBox(float X1, float Y1, float Z1, float X2, float Y2, float Z2) {
 }
 
 Handle MakeMarkerImage() {
+  PLACE();
   const Handle image = image_new(100, 100, IMAGE_32);
   const Handle previous = dest_get();
   dest_set(image);

@@ -135,6 +135,7 @@ void CollisionTest() {
 }
 
 void DrawVisibleSet() {
+  PLACE();
   const int32_t last = array_ubound(VisibleSet);
   for (int32_t j = 1; j + 3 <= last; j += 4) {
     const VertexRecord& a = VisibleSet(j);
@@ -179,6 +180,7 @@ void ViewerPass(bool first) {
 }
 
 void ViewerMain() {
+  PLACE();
   ViewerStartUp();
   for (bool first = true;; first = false) ViewerPass(first);
 }

@@ -102,6 +102,7 @@ void LinkSegments(Array1<WallSegment>& segments) {
 }  // namespace
 
 void BuildWallSegments(Array1<WallSegment>& Segments) {
+  PLACE();
   if (array_ubound(Segments) < 0) array_redim(Segments, 0, 0);
   const int w = array_ubound(WallFlagGrid, 1), h = array_ubound(WallFlagGrid, 2);
   RunScan scan{Segments};

@@ -150,6 +150,7 @@ void LoadWorld(const std::string& Path) {
 int32_t LoadTexture(const std::string& Path) { return LoadHardwareTexture(Path, false); }
 
 int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight) {
+  PLACE();
   const Handle image = image_load(Path, IMAGE_32);
   if (!image_valid(image)) {
     error_raise(ERR_INVALID_HANDLE);  // once, for a texture that will not load
