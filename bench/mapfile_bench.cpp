@@ -74,8 +74,10 @@ void BM_PlainWrite(benchmark::State& state) {
 
 void BM_LoadMap(benchmark::State& state) {
   for (auto _ : state) {
-    LoadMap("MAP/bench.MAP");
-    if (TextureList.count() != 20) state.SkipWithError("load failed");
+    // The map saved before the benchmarks run, so this one can also run on its own.
+    WallGrid(1, 1) = 1;
+    LoadMap("MAP/first.MAP");
+    if (TextureList.count() != 20 || WallGrid(1, 1) != 0) state.SkipWithError("load failed");
   }
   state.SetBytesProcessed(state.iterations() * map_size);
 }
@@ -84,7 +86,7 @@ void BM_PlainRead(benchmark::State& state) {
   std::vector<uint8_t> bytes(static_cast<size_t>(map_size));
   for (auto _ : state) {
     int f = file_number_next();
-    file_open("MAP/plain.bin", FILE_BINARY, f);
+    file_open("MAP/first.MAP", FILE_BINARY, f);
     file_get(f, 1, bytes.data(), bytes.size());
     file_close(f);
     benchmark::DoNotOptimize(bytes.data());

@@ -51,15 +51,9 @@ void DrawText(const MapLayout& m) {
 }  // namespace
 
 int32_t MapPreview(const std::string& path) {
-  if (!file_exists(path)) return 0;
-  int file = file_number_next();
-  file_open(path, FILE_BINARY, file);
   MapLayout m;
-  if (MapFileInspectOpen(file, m) != MAP_OK) {
-    text_print("Unsupported MAP format.");
-    file_close(file);
-    return 0;
-  }
+  const int file = MapFileOpenChecked(path, m);
+  if (file == 0) return 0;
   const int64_t width = 5 * int64_t(m.GridWidth), height = 5 * int64_t(m.GridHeight) + 70;
   if (width > kMaxSide || height > kMaxSide) {
     file_close(file);
@@ -71,8 +65,7 @@ int32_t MapPreview(const std::string& path) {
     return 0;
   }
   Handle previous = dest_get();
-  dest_set(picture);
-  dest_clear(0);
+  dest_set(picture);  // a new image is transparent black already
   DrawLayers(file, m);
   DrawText(m);
   dest_set(previous);

@@ -141,6 +141,17 @@ MapCheck MapFileInspect(const std::string& path, MapLayout& layout) {
   return r;
 }
 
+int MapFileOpenChecked(const std::string& path, MapLayout& layout) {
+  layout = MapLayout{};
+  if (!file_exists(path)) return 0;
+  int file = file_number_next();
+  file_open(path, FILE_BINARY, file);
+  if (MapFileInspectOpen(file, layout) == MAP_OK) return file;
+  text_print("Unsupported MAP format.");
+  file_close(file);
+  return 0;
+}
+
 MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& layout) {
   Source s;
   s.bytes = bytes;

@@ -71,6 +71,12 @@ MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& lay
 // The same check on a file already open in binary mode under `file` (a platform file number).
 MapCheck MapFileInspectOpen(int file, MapLayout& layout);
 
+// The editor's readers: `path` opened in binary mode and checked. Answers the open file's
+// number, which the caller closes, or 0 with nothing left open: when no file of that name
+// exists (nothing is shown), or when it is not an accepted map file, after printing
+// "Unsupported MAP format." as one line at the text cursor of the drawing destination.
+int MapFileOpenChecked(const std::string& path, MapLayout& layout);
+
 // The bytes of directory entry `entry` (0 .. N-1) from the open file.
 std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int entry);
 // One layer as w*h values in file order (value j*w + i is file cell (i, j)).

@@ -121,10 +121,12 @@ int ActiveLayer();
 // 2 floor, 3 ceiling, 12, 13, 23 and 123 for the combinations. A layer counts as present when
 // its value is not 0. A cell outside the grids raises error 9.
 float CellKind(float x, float y);
-// The same code from the three layer values of one cell.
+// The same code from the three layer values of one cell: the digits of the layers present,
+// wall (1), floor (2), ceiling (3), in that order. Free of branches, so that loops over
+// whole rows of cells run straight through.
 inline int32_t CellKindCode(int32_t wall, int32_t floor, int32_t ceiling) {
-  int32_t code = wall != 0 ? 1 : 0;
-  if (floor != 0) code = code * 10 + 2;
-  if (ceiling != 0) code = code * 10 + 3;
+  int32_t code = wall != 0;
+  code += (floor != 0) * (9 * code + 2);    // code * 10 + 2 when there is a floor
+  code += (ceiling != 0) * (9 * code + 3);  // code * 10 + 3 when there is a ceiling
   return code;
 }

@@ -49,8 +49,8 @@ std::vector<uint8_t> TextureFileBytes(const std::string& path) {
 }
 
 // The texture number of a grid value, as FindTextureIndex + 1 answers it, from a table over
-// the handles of the list (image handles are small negative numbers); lists whose handles
-// lie too far apart for a table fall back to the search.
+// the handles of the list (image handles are small negative numbers); a list whose handles
+// lie too far apart for a table, or that holds a handle above 0, falls back to the search.
 struct TextureNumbers {
   int32_t lowest = 0;
   std::vector<int32_t> by_handle;  // index: -handle
@@ -59,21 +59,23 @@ struct TextureNumbers {
 
 TextureNumbers MakeTextureNumbers() {
   TextureNumbers t;
-  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
+  int32_t highest = 0;
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
     t.lowest = std::min(t.lowest, TextureList(i).Handle);
-  t.table = -static_cast<int64_t>(t.lowest) < (int64_t(1) << 22);
+    highest = std::max(highest, TextureList(i).Handle);
+  }
+  t.table = highest == 0 && -static_cast<int64_t>(t.lowest) < (int64_t(1) << 22);
   if (!t.table) return t;
   t.by_handle.assign(static_cast<size_t>(-static_cast<int64_t>(t.lowest)) + 1, 1);
-  for (int i = TextureList.hi; i >= TextureList.lo; --i) {
-    int32_t handle = TextureList(i).Handle;
-    if (handle <= 0) t.by_handle[static_cast<size_t>(-static_cast<int64_t>(handle))] = i + 1;
-  }
+  for (int i = TextureList.hi; i >= TextureList.lo; --i)
+    t.by_handle[static_cast<size_t>(-static_cast<int64_t>(TextureList(i).Handle))] = i + 1;
   return t;
 }
 
 int32_t TextureNumber(const TextureNumbers& t, int32_t g) {
-  if (t.table) return g > 0 || g < t.lowest ? 1 : t.by_handle[static_cast<size_t>(-static_cast<int64_t>(g))];
-  return FindTextureIndex(g) + 1;
+  if (!t.table) return FindTextureIndex(g) + 1;
+  if (g > 0 || g < t.lowest) return 1;
+  return t.by_handle[static_cast<size_t>(-static_cast<int64_t>(g))];
 }
 
 // Grid cells as file values, a row at a time: -1 for an empty cell, else the texture's

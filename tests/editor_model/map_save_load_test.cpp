@@ -239,6 +239,35 @@ TEST_F(SaveLoadTest, CellsOfUnknownOrFailedTexturesGetTheirWriterNumbers) {
   EXPECT_FALSE(file_exists("TEXTURES/gone1.png"));
 }
 
+// Every grid value is written as FindTextureIndex + 1 would number it, whatever the handles
+// in the list look like.
+TEST_F(SaveLoadTest, GridValuesGetTheNumbersOfTheFirstMatchingEntry) {
+  const int32_t a = AddTexture("a.bmp", 1);  // entry 1; entry 0 is the empty start-up slot
+  array_redim_preserve(TextureList, 4);
+  TextureList(2) = {-1, "TEXTURES\\gone.png"};
+  TextureList(3) = {7, ""};  // a handle above 0 names no image, but is matched like any other
+  TextureList(4) = {a, "TEXTURES\\a.bmp"};
+  struct Case {
+    int32_t grid;
+    int32_t file;
+  } cases[] = {{a, 2}, {-1, 3}, {7, 4}, {8, 1}, {-999999, 1}, {0, -1}};
+  int x = 1;
+  for (const Case& c : cases) WallGrid(x++, 1) = c.grid;
+  std::string s = Save("n.MAP");
+  MapLayout m;
+  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size(), m), MAP_OK);
+  std::vector<int32_t> v;
+  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(s.data()), m, LAYER_WALL, v);
+  x = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(v[x], c.file) << c.grid;
+    if (c.grid != 0) {
+      EXPECT_EQ(v[x], FindTextureIndex(c.grid) + 1) << c.grid;
+    }
+    ++x;
+  }
+}
+
 TEST_F(SaveLoadTest, FailedSaveSaysSoAndKeepsTheOldMap) {
   AddTexture("a.bmp", 1);
   std::filesystem::create_directory("MAP");

@@ -1,0 +1,120 @@
+// Loading fills every cell of the texture grids and of CellKindGrid, whatever the grids held
+// before and however the map's rows fall into the loader's reads; the texts it prints.
+#include <gtest/gtest.h>
+
+#include "tests/editor_model/model_fixture.h"
+
+namespace {
+
+constexpr Color kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+
+// The file value of layer `layer` at file cell (i, j): a mix of empty cells and textures 1..3.
+int32_t Value(int layer, int i, int j) {
+  int k = (i * 7 + j * 3 + layer * 5) % 6;
+  return k < 3 ? k + 1 : -1 - k;
+}
+
+std::string PatternMap(int w, int h) {
+  std::vector<int32_t> layers[3];
+  for (int layer = 0; layer < 3; ++layer)
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) layers[layer].push_back(Value(layer, i, j));
+  return MakeMap({{"a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}, 0, w,
+                 h, layers[0], layers[1], layers[2]);
+}
+
+class MapLoadFillTest : public ModelTest {
+ protected:
+  // Every cell of the four grids against the pattern; column 0 and row 0 empty.
+  void ExpectPattern(int w, int h) {
+    ASSERT_EQ(array_ubound(WallGrid, 1), w);
+    ASSERT_EQ(array_ubound(CellKindGrid, 2), h);
+    Grid2<int32_t>* grids[3] = {&WallGrid, &FloorGrid, &CeilingGrid};
+    int wrong = 0;
+    for (int y = 0; y <= h; ++y)
+      for (int x = 0; x <= w; ++x) {
+        int32_t cell[3];
+        for (int layer = 0; layer < 3; ++layer) {
+          int32_t v = x == 0 || y == 0 ? -1 : Value(layer, x - 1, y - 1);
+          cell[layer] = v < 0 ? 0 : TextureList(v - 1).Handle;
+          wrong += (*grids[layer])(x, y) != cell[layer];
+        }
+        wrong += CellKindGrid(x, y) != CellKind(x, y);
+      }
+    EXPECT_EQ(wrong, 0) << w << " by " << h;
+    EXPECT_EQ(error_log().size(), 0u);
+  }
+};
+
+// Shapes that fill one read, span several reads of whole rows, and need a read per row.
+TEST_F(MapLoadFillTest, EveryCellOfEveryShape) {
+  struct Shape {
+    int w, h;
+  } shapes[] = {{1, 1}, {3, 2}, {3, 6000}, {20000, 2}, {10, 8}};
+  for (const Shape& s : shapes) {
+    WriteFile("m.map", PatternMap(s.w, s.h));
+    LoadMap("m.map");
+    ExpectPattern(s.w, s.h);
+  }
+}
+
+// A map of the grids' own size, and a smaller one after a larger one: nothing the grids held
+// before survives, not even in column 0 and row 0, which the file does not hold.
+TEST_F(MapLoadFillTest, NothingOfTheFormerCellsSurvives) {
+  struct Case {
+    int before_w, before_h, w, h;
+  } cases[] = {{10, 8, 10, 8}, {40, 30, 6, 5}, {6, 5, 12, 9}};
+  for (const Case& c : cases) {
+    ModelClear();
+    MapWidth = static_cast<float>(c.before_w);
+    MapHeight = static_cast<float>(c.before_h);
+    ModelInit();
+    for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid})
+      std::fill(g->data.begin(), g->data.end(), 77);
+    WriteFile("m.map", PatternMap(c.w, c.h));
+    LoadMap("m.map");
+    ExpectPattern(c.w, c.h);
+  }
+}
+
+// What a screen shows after `print` ran on a fresh one with white text on black.
+std::vector<uint32_t> ScreenAfter(void (*print)()) {
+  Handle screen = image_new(1024, 768);
+  screen_set(screen);
+  color_set(kWhite, kBlack);
+  print_mode_set(1);
+  print();
+  const uint32_t* px = image_pixels(screen);
+  return std::vector<uint32_t>(px, px + 1024 * 768);
+}
+
+TEST_F(MapLoadFillTest, HeaderLinesReadExactly) {
+  std::vector<int32_t> one{-1};
+  WriteFile("m.map", MakeMap({{"t.bmp", SmallBmp(1)}, {"u.bmp", SmallBmp(2)}, {"v.bmp", SmallBmp(3)}},
+                             120, 1, 1, one, one, one));
+  std::vector<uint32_t> loaded = ScreenAfter([] { LoadMap("m.map"); });
+  // Three names of 5 bytes and files of 70: the data start at 21 + 24 + 15 = 60, the grid at
+  // 60 + 3 * 70.
+  std::vector<uint32_t> expected = ScreenAfter([] {
+    text_print("V souboru je: 3 textur");
+    text_print("V souboru je: 120 vrcholu");
+    text_print("Zacatek dat textur:  60 ");
+    text_print("Zacatek dat vrcholu:  270 ");
+  });
+  EXPECT_TRUE(loaded == expected);
+  EXPECT_EQ(TextureList.count(), 3);
+}
+
+TEST_F(MapLoadFillTest, RefusedFilePrintsOnlyTheOneLine) {
+  std::vector<int32_t> one{-1};
+  std::string bad = MakeMap({{"t.bmp", SmallBmp(1)}}, 0, 1, 1, one, one, one) + "!";
+  WriteFile("bad.map", bad);
+  std::vector<uint32_t> loaded = ScreenAfter([] { LoadMap("bad.map"); });
+  std::vector<uint32_t> previewed = ScreenAfter([] { EXPECT_EQ(MapPreview("bad.map"), 0); });
+  std::vector<uint32_t> expected = ScreenAfter([] { text_print("Unsupported MAP format."); });
+  EXPECT_TRUE(loaded == expected);
+  EXPECT_TRUE(previewed == expected);
+  EXPECT_EQ(array_ubound(WallGrid, 1), 10);
+}
+
+}  // namespace
