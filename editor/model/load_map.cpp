@@ -77,8 +77,8 @@ void SizeGrids(int w, int h) {
   MapHeight = static_cast<float>(h);
 }
 
-// Cells of one layer read from the file per read: enough that a read costs little per cell,
-// few enough that the three layers' cells are still in the cache when they are stored.
+// Cells read from the file per read: enough that a read costs little per cell, few enough
+// that they are still in the cache when they are stored.
 constexpr size_t kCellsPerRead = size_t(1) << 14;
 
 struct GridFill {
@@ -87,65 +87,53 @@ struct GridFill {
   // For a file value v from 1 to N the Handle of TextureList entry v - 1, at index v; index
   // 0 holds the empty cell that every other value loads as.
   std::vector<int32_t> handles;
-  std::vector<int32_t> values[3];  // the rows of one read, per layer
-  bool unnamed = false;            // a value of 0 or above N was met
+  std::vector<int32_t> values;  // the rows of one read
+  bool unnamed = false;         // a value of 0 or above N was met
 };
 
-// The texture number a file value names (1 to N, for TextureList entry v - 1), or 0, the
-// empty cell, for any other value. Without branches: the values of a layer follow no pattern
-// a branch could learn.
-inline uint32_t CellEntry(uint32_t v, uint32_t n) { return v & (0u - static_cast<uint32_t>(v <= n)); }
-
-// Whether a value was taken for an empty cell although it is not negative (0, or above N).
-inline uint32_t Unnamed(uint32_t v, uint32_t entry) { return (entry == 0) & (v >> 31 == 0); }
-
-// Row y of the three texture grids and of CellKindGrid from one row of each layer, in one
-// pass so that each cell's kind is computed while its three layers are at hand. Column 0 is
-// not in the file and stays empty.
-void StoreRow(GridFill& f, size_t first, int y) {
-  const int w = f.map->GridWidth, h = f.map->GridHeight;
-  int32_t* wall = GridRow(WallGrid, w, h, 0, y);
-  int32_t* floor = GridRow(FloorGrid, w, h, 0, y);
-  int32_t* ceiling = GridRow(CeilingGrid, w, h, 0, y);
-  int32_t* kind = GridRow(CellKindGrid, w, h, 0, y);
-  const int32_t* wv = f.values[LAYER_WALL].data() + first;
-  const int32_t* fv = f.values[LAYER_FLOOR].data() + first;
-  const int32_t* cv = f.values[LAYER_CEILING].data() + first;
+// One row of a layer's file values as image handles from column 1 on; column 0 is not in
+// the file and stays empty. Without branches but for a test that is rare in any map: the
+// values follow no pattern a branch could learn.
+void StoreRow(GridFill& f, const int32_t* values, int32_t* row) {
+  const int w = f.map->GridWidth;
   const int32_t* handles = f.handles.data();
   const uint32_t n = static_cast<uint32_t>(f.handles.size() - 1);
-  uint32_t unnamed = 0;
-  wall[0] = floor[0] = ceiling[0] = kind[0] = 0;
+  row[0] = 0;
   for (int x = 0; x < w; ++x) {
-    const uint32_t a = static_cast<uint32_t>(wv[x]), b = static_cast<uint32_t>(fv[x]),
-                   c = static_cast<uint32_t>(cv[x]);
-    const uint32_t ea = CellEntry(a, n), eb = CellEntry(b, n), ec = CellEntry(c, n);
-    unnamed |= Unnamed(a, ea) | Unnamed(b, eb) | Unnamed(c, ec);
-    const int32_t hw = handles[ea], hf = handles[eb], hc = handles[ec];
-    wall[x + 1] = hw;
-    floor[x + 1] = hf;
-    ceiling[x + 1] = hc;
-    kind[x + 1] = CellKindCode(hw, hf, hc);
+    const uint32_t v = static_cast<uint32_t>(values[x]);
+    const uint32_t entry = v & (0u - static_cast<uint32_t>(v <= n));  // v when 0 .. N, else 0
+    row[x + 1] = handles[entry];
+    if ((entry == 0) & (v >> 31 == 0)) f.unnamed = true;  // 0, or above N
   }
-  if (unnamed) f.unnamed = true;
 }
 
-// Every cell of the four grids, which have just been given the map's size; row 0 is not in
-// the file and stays empty. The three layers are read side by side, a run of rows at a time.
-void FillGrids(GridFill& f) {
+// Row y of CellKindGrid from the three texture grids.
+void StoreKindRow(int w, int h, int y) {
+  const int32_t* wall = GridRow(WallGrid, w, h, 0, y);
+  const int32_t* floor = GridRow(FloorGrid, w, h, 0, y);
+  const int32_t* ceiling = GridRow(CeilingGrid, w, h, 0, y);
+  int32_t* kind = GridRow(CellKindGrid, w, h, 0, y);
+  for (int x = 0; x <= w; ++x) kind[x] = CellKindCode(wall[x], floor[x], ceiling[x]);
+}
+
+// Every cell of a grid that has just been given the map's size; row 0 is not in the file
+// and stays empty. The last layer also fills CellKindGrid, each row while its cells are at
+// hand.
+void FillLayer(GridFill& f, MapLayer layer, Grid2<int32_t>& grid) {
   const int w = f.map->GridWidth, h = f.map->GridHeight;
-  for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid}) {
-    int32_t* top = GridRow(*g, w, h, 0, 0);
-    std::fill(top, top + w + 1, 0);
-  }
+  int32_t* top = GridRow(grid, w, h, 0, 0);
+  std::fill(top, top + w + 1, 0);
+  if (layer == LAYER_CEILING) StoreKindRow(w, h, 0);
   const int rows_per_read = static_cast<int>(std::max<size_t>(1, kCellsPerRead / size_t(w)));
-  for (std::vector<int32_t>& v : f.values)
-    v.resize(static_cast<size_t>(std::min(rows_per_read, h)) * size_t(w));
+  f.values.resize(static_cast<size_t>(std::min(rows_per_read, h)) * size_t(w));
   for (int y = 1; y <= h; y += rows_per_read) {
     const int rows = std::min(rows_per_read, h - y + 1);
-    for (MapLayer layer : {LAYER_WALL, LAYER_FLOOR, LAYER_CEILING})
-      MapFileReadCells(f.file, *f.map, layer, int64_t(y - 1) * w, size_t(rows) * size_t(w),
-                       f.values[layer].data());
-    for (int r = 0; r < rows; ++r) StoreRow(f, size_t(r) * size_t(w), y + r);
+    MapFileReadCells(f.file, *f.map, layer, int64_t(y - 1) * w, size_t(rows) * size_t(w),
+                     f.values.data());
+    for (int r = 0; r < rows; ++r) {
+      StoreRow(f, f.values.data() + size_t(r) * size_t(w), GridRow(grid, w, h, 0, y + r));
+      if (layer == LAYER_CEILING) StoreKindRow(w, h, y + r);
+    }
   }
 }
 
@@ -171,7 +159,9 @@ void LoadMap(const std::string& path) {
   fill.handles.push_back(0);
   for (int i = TextureList.lo; i <= TextureList.hi; ++i)
     fill.handles.push_back(TextureList(i).Handle);
-  FillGrids(fill);
+  FillLayer(fill, LAYER_WALL, WallGrid);
+  FillLayer(fill, LAYER_FLOOR, FloorGrid);
+  FillLayer(fill, LAYER_CEILING, CeilingGrid);
   file_close(file);
   ViewLeft = 0;
   ViewRight = 36;
