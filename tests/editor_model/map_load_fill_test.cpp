@@ -77,6 +77,40 @@ TEST_F(MapLoadFillTest, NothingOfTheFormerCellsSurvives) {
   }
 }
 
+// The object, sound and height grids take the map's size too, keeping the cells old and
+// new bounds share; cells new to them are empty.
+TEST_F(MapLoadFillTest, CompanionGridsKeepTheCellsTheyShare) {
+  struct Case {
+    int before_w, before_h, w, h;
+  } cases[] = {{10, 8, 10, 8}, {40, 30, 6, 5}, {6, 5, 12, 9}, {6, 9, 12, 5}};
+  for (const Case& c : cases) {
+    ModelClear();
+    MapWidth = static_cast<float>(c.before_w);
+    MapHeight = static_cast<float>(c.before_h);
+    ModelInit();
+    for (int y = 0; y <= c.before_h; ++y)
+      for (int x = 0; x <= c.before_w; ++x) {
+        ObjectGrid(x, y) = 1000 * x + y + 1;
+        SoundGrid(x, y) = -(1000 * x + y + 1);
+        FloorHeightGrid(x, y).HeightTo = static_cast<float>(x + 0.5 * y + 1);
+      }
+    WriteFile("m.map", PatternMap(c.w, c.h));
+    LoadMap("m.map");
+    ASSERT_EQ(array_ubound(ObjectGrid, 1), c.w);
+    ASSERT_EQ(array_ubound(SoundGrid, 2), c.h);
+    ASSERT_EQ(array_ubound(FloorHeightGrid, 1), c.w);
+    int wrong = 0;
+    for (int y = 0; y <= c.h; ++y)
+      for (int x = 0; x <= c.w; ++x) {
+        bool shared = x <= c.before_w && y <= c.before_h;
+        wrong += ObjectGrid(x, y) != (shared ? 1000 * x + y + 1 : 0);
+        wrong += SoundGrid(x, y) != (shared ? -(1000 * x + y + 1) : 0);
+        wrong += FloorHeightGrid(x, y).HeightTo != (shared ? static_cast<float>(x + 0.5 * y + 1) : 0);
+      }
+    EXPECT_EQ(wrong, 0) << c.before_w << "x" << c.before_h << " to " << c.w << "x" << c.h;
+  }
+}
+
 // What a screen shows after `print` ran on a fresh one with white text on black.
 std::vector<uint32_t> ScreenAfter(void (*print)()) {
   Handle screen = image_new(1024, 768);
