@@ -23,8 +23,22 @@ std::string PatternMap(int w, int h) {
                  h, layers[0], layers[1], layers[2]);
 }
 
+// Grids of one size loaded with a map of another: the same, smaller, larger, and wider but
+// lower.
+struct Resize {
+  int before_w, before_h, w, h;
+};
+constexpr Resize kResizes[] = {{10, 8, 10, 8}, {40, 30, 6, 5}, {6, 5, 12, 9}, {6, 9, 12, 5}};
+
 class MapLoadFillTest : public ModelTest {
  protected:
+  // The model as start-up leaves it for grids of columns 0 to w and rows 0 to h.
+  static void Restart(int w, int h) {
+    ModelClear();
+    MapWidth = static_cast<float>(w);
+    MapHeight = static_cast<float>(h);
+    ModelInit();
+  }
   // Every cell of the four grids against the pattern; column 0 and row 0 empty.
   void ExpectPattern(int w, int h) {
     ASSERT_EQ(array_ubound(WallGrid, 1), w);
@@ -58,36 +72,15 @@ TEST_F(MapLoadFillTest, EveryCellOfEveryShape) {
   }
 }
 
-// A map of the grids' own size, and a smaller one after a larger one: nothing the grids held
-// before survives, not even in column 0 and row 0, which the file does not hold.
-TEST_F(MapLoadFillTest, NothingOfTheFormerCellsSurvives) {
-  struct Case {
-    int before_w, before_h, w, h;
-  } cases[] = {{10, 8, 10, 8}, {40, 30, 6, 5}, {6, 5, 12, 9}};
-  for (const Case& c : cases) {
-    ModelClear();
-    MapWidth = static_cast<float>(c.before_w);
-    MapHeight = static_cast<float>(c.before_h);
-    ModelInit();
+// Whatever size the grids had: nothing the texture grids and the kinds held survives, not
+// even in column 0 and row 0, which the file does not hold; the object, sound and height
+// grids take the map's size too, keeping the cells old and new bounds share, and cells new
+// to them are empty.
+TEST_F(MapLoadFillTest, FormerCellsGoFromTheLayersAndStayInTheCompanionGrids) {
+  for (const Resize& c : kResizes) {
+    Restart(c.before_w, c.before_h);
     for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid})
       std::fill(g->data.begin(), g->data.end(), 77);
-    WriteFile("m.map", PatternMap(c.w, c.h));
-    LoadMap("m.map");
-    ExpectPattern(c.w, c.h);
-  }
-}
-
-// The object, sound and height grids take the map's size too, keeping the cells old and
-// new bounds share; cells new to them are empty.
-TEST_F(MapLoadFillTest, CompanionGridsKeepTheCellsTheyShare) {
-  struct Case {
-    int before_w, before_h, w, h;
-  } cases[] = {{10, 8, 10, 8}, {40, 30, 6, 5}, {6, 5, 12, 9}, {6, 9, 12, 5}};
-  for (const Case& c : cases) {
-    ModelClear();
-    MapWidth = static_cast<float>(c.before_w);
-    MapHeight = static_cast<float>(c.before_h);
-    ModelInit();
     for (int y = 0; y <= c.before_h; ++y)
       for (int x = 0; x <= c.before_w; ++x) {
         ObjectGrid(x, y) = 1000 * x + y + 1;
@@ -96,6 +89,7 @@ TEST_F(MapLoadFillTest, CompanionGridsKeepTheCellsTheyShare) {
       }
     WriteFile("m.map", PatternMap(c.w, c.h));
     LoadMap("m.map");
+    ExpectPattern(c.w, c.h);
     ASSERT_EQ(array_ubound(ObjectGrid, 1), c.w);
     ASSERT_EQ(array_ubound(SoundGrid, 2), c.h);
     ASSERT_EQ(array_ubound(FloorHeightGrid, 1), c.w);
