@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -68,6 +69,16 @@ void flush(OpenFile& f) {
   if (!f.pending.empty() && !write_out(f)) error_raise(ERR_PATH_ACCESS);
 }
 
+// The print column after `text`: 1 right after its last line end, counting on from there.
+void advance_column(OpenFile& f, const char* text, size_t count) {
+  size_t tail = count;
+  while (tail > 0 && text[tail - 1] != '\r' && text[tail - 1] != '\n') --tail;
+  if (tail == 0)
+    f.column = static_cast<int>(std::min<int64_t>(int64_t(f.column) + int64_t(count), 1 << 30));
+  else
+    f.column = 1 + static_cast<int>(count - tail);
+}
+
 OpenFile* find(int number) {
   auto it = table.files.find(number);
   if (it == table.files.end()) {
@@ -80,11 +91,10 @@ OpenFile* find(int number) {
 // Bytes at `position` (from 1; 0 for the current one). Bytes past the end read as 0 and the
 // position moves on only by the bytes really read, so it never passes the end by reading.
 void read_at(int number, int64_t position, void* bytes, size_t count) {
-  std::memset(bytes, 0, count);
   OpenFile* f = find(number);
-  if (!f) return;
-  if (position < 0 || !f->readable) {
-    error_raise(ERR_BAD_FILE);
+  if (!f || position < 0 || !f->readable) {
+    std::memset(bytes, 0, count);
+    if (f) error_raise(ERR_BAD_FILE);
     return;
   }
   flush(*f);
@@ -97,6 +107,7 @@ void read_at(int number, int64_t position, void* bytes, size_t count) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  std::memset(target + done, 0, count - done);
   f->position += static_cast<int64_t>(done);
 }
 
@@ -113,8 +124,7 @@ void write_bytes(int number, const void* bytes, size_t count) {
   const char* text = static_cast<const char*>(bytes);
   f->pending.append(text, count);
   f->position += static_cast<int64_t>(count);
-  for (size_t i = 0; i < count; ++i)
-    f->column = (text[i] == '\r' || text[i] == '\n') ? 1 : f->column + 1;
+  advance_column(*f, text, count);
   if (f->pending.size() >= kGatherLimit) flush(*f);
 }
 
