@@ -51,6 +51,7 @@ void DrawText(const MapLayout& m) {
 }  // namespace
 
 int32_t MapPreview(const std::string& path) {
+  PLACE();
   MapLayout m;
   const int file = MapFileOpenChecked(path, m);
   if (file == 0) return 0;

@@ -200,6 +200,7 @@ bool MapNameIsPlain(const std::string& name) {
 }
 
 int IsMapFile(const std::string& path) {
+  PLACE();
   MapLayout layout;
   return MapFileInspect(path, layout) == MAP_OK ? 1 : 0;
 }

@@ -63,6 +63,7 @@ void DialogTakeMouseEvents() {
 }
 
 void DocumentDialog(std::string& text, float mode) {
+  PLACE();
   DialogMode = 1;
   page_copy(display_get(), 1);
   for (;;) {

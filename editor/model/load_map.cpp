@@ -142,6 +142,7 @@ void FillLayer(GridFill& f, MapLayer layer, Grid2<int32_t>& grid) {
 int32_t LoadTextureImage(const std::string& path) { return image_load(path, IMAGE_32); }
 
 void LoadMap(const std::string& path) {
+  PLACE();
   MapLayout m;
   const int file = MapFileOpenChecked(path, m);
   if (file == 0) return;

@@ -5,6 +5,7 @@
 #include "editor/model/model.h"
 
 void ClearTextureList() {
+  PLACE();
   std::vector<int32_t> freed;
   for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
     TextureEntry& e = TextureList(i);
@@ -22,6 +23,7 @@ void ClearTextureList() {
 }
 
 void ResetMapGrids() {
+  PLACE();
   for (int x = WallGrid.lo1; x <= WallGrid.hi1; ++x)
     for (int y = WallGrid.lo2; y <= WallGrid.hi2; ++y) {
       WallGrid(x, y) = 0;

@@ -107,6 +107,7 @@ std::string FileNameOfPath(const std::string& path) {
 }
 
 bool SaveMap(std::string& name) {
+  PLACE();
   const std::string path = dir_current() + "\\MAP\\" + name;
   name = path;
   if (!HasLoadedTexture()) {

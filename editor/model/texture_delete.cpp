@@ -39,6 +39,7 @@ void CompactTextureList() {
 }  // namespace
 
 void DeleteTexture() {
+  PLACE();
   Grid2<int32_t>* grid = ActiveGrid();
   if (grid == nullptr || CurrentTexture == 0) return;
   const int32_t texture = static_cast<int32_t>(CurrentTexture);
