@@ -68,6 +68,7 @@ void ModelClear() {
   NewTextureHandle = 0;
   DialogMode = 0;
   ButtonFont = 0;
+  ModalLoopsOpen = 0;
 }
 
 void FillToolButtons() {

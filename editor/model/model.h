@@ -100,6 +100,10 @@ inline std::string NewTextureFile;
 inline float NewTextureHandle = 0;
 inline uint8_t DialogMode = 0;  // 0 toolbar buttons 1-14, 2 button 0 alone, else 15 and 16
 inline float ButtonFont = 0;
+// How many modal loops that own the input (the document dialog, the file picker) are open:
+// while above 0 the map screen is still drawn under them but takes no input, so a click
+// belongs to the one loop that is open.
+inline int ModalLoopsOpen = 0;
 
 constexpr int FramePage = 10;  // display page holding the last finished frame
 

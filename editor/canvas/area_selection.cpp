@@ -1,0 +1,3 @@
+#include "editor/canvas/map_screen.h"
+
+void AreaSelectionStep(MapFrame&) {}

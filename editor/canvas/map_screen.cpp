@@ -1,0 +1,4 @@
+#include "editor/canvas/map_screen.h"
+
+void MapScreen() {}
+void DrawFilmStrip() {}

@@ -1,0 +1,3 @@
+#include "editor/shell/toolbar.h"
+
+float ToolbarHitTest() { return 0; }

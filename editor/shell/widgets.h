@@ -1,0 +1,17 @@
+// Small pieces of user interface that every screen and dialog of the editor shares. All of
+// them read the state of the last mouse event taken from the platform's queue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/arrays.h"
+
+// 1 when x1 < x < x2 and y1 < y < y2, else 0.
+float InRect(float x, float y, float x1, float y1, float x2, float y2);
+// Returns once the last mouse event taken shows the left button up.
+void WaitMouseRelease();
+// +1 while the upper arrow of the spinner at (x, y) is held, -1 for the lower one, else 0.
+float SpinnerClick(int16_t x, int16_t y);
+// The modal list of items(1 .. n) opened beside (x, y): the chosen item's number, or -1.
+float PopupMenu(const Array1<std::string>& items, int16_t x, int16_t y);
