@@ -58,6 +58,9 @@ void backend_window_install();  // the real freeglut/OpenGL/OpenAL backend
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number
 void images_reset();  // frees every image and page; no screen
+// Frees every image and page but the screen image, which keeps its handle and size with its
+// pixels cleared and its drawing state as new; images_reset when the screen is no image.
+void images_reset_keeping_screen();
 void fonts_reset();   // frees loaded fonts
 // The 3-D layer: triangles queued since the last frame_display (triangles.cpp).
 std::vector<Triangle3D>& triangle3d_queue();

@@ -197,9 +197,14 @@ void pointer_move(int x, int y) {
 
 // ---------------------------------------------------------------- test control
 
-void reset(double time_of_day) {
+namespace {
+
+void reset_state(double time_of_day, bool keep_screen) {
   files_reset();
-  images_reset();
+  if (keep_screen)
+    images_reset_keeping_screen();
+  else
+    images_reset();
   fonts_reset();
   input_reset();
   frames_reset();
@@ -222,6 +227,12 @@ void reset(double time_of_day) {
   watchdog_limit = DEFAULT_WATCHDOG;
   idle = 0;
 }
+
+}  // namespace
+
+void reset(double time_of_day) { reset_state(time_of_day, false); }
+
+void reset_keeping_screen(double time_of_day) { reset_state(time_of_day, true); }
 
 void mouse(When when, double n, int x, int y, int buttons, int wheel) {
   schedule(when, n, Scripted{when, 0, EV_MOUSE, x, y, buttons, wheel});

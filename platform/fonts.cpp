@@ -23,6 +23,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -137,15 +138,62 @@ void fill_rect(Image& img, int x, int y, int w, int h, Color color) {
 
 // ------------------------------------------------------------ drawing
 
+// The 8 pixels of every possible glyph row in one pair of opaque colours, for the pair used
+// last: a filled row of a whole cell is then one copy.
+struct RowPatterns {
+  bool made = false;
+  Color fg = 0, bg = 0;
+  uint32_t rows[256][8];
+};
+RowPatterns row_patterns;
+
+const uint32_t* row_pattern(Color fg, Color bg, unsigned bits) {
+  RowPatterns& p = row_patterns;
+  if (!p.made || p.fg != fg || p.bg != bg) {
+    for (unsigned v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b) p.rows[v][b] = (v & (0x80u >> b)) ? fg : bg;
+    p.made = true;
+    p.fg = fg;
+    p.bg = bg;
+  }
+  return p.rows[bits];
+}
+
+// One row of a character cell whose colours are opaque on a 32-bit image: each pixel is
+// either colour (the background only with `fill`), picked by a mask rather than a branch.
+void builtin_row_opaque(uint32_t* px, unsigned bits, int b1, int b2, Color fg, Color bg,
+                        bool fill) {
+  if (fill && b1 == 0 && b2 == 8) {
+    std::memcpy(px, row_pattern(fg, bg, bits), 8 * sizeof(uint32_t));
+    return;
+  }
+  for (int b = b1; b < b2; ++b) {
+    uint32_t set = 0u - ((bits >> (7 - b)) & 1u);
+    px[b] = (fg & set) | ((fill ? bg : px[b]) & ~set);
+  }
+}
+
+// The cell clipped once and written a row at a time: text is drawn often enough (every
+// printed line) for a pixel-by-pixel plot with its checks to show.
 void draw_builtin_char(Image& img, const FontRef& f, int x, int y, unsigned char c) {
   if (x + 8 <= 0 || y + f.height <= 0 || x >= img.width || y >= img.height) return;
   const unsigned char* rows = f.rows + static_cast<size_t>(c) * f.height;
-  bool fill = img.print_mode != 2;
-  for (int r = 0; r < f.height; ++r)
-    for (int b = 0; b < 8; ++b) {
-      if (fill) plot(img, x + b, y + r, img.background);
-      if (rows[r] & (0x80 >> b)) plot(img, x + b, y + r, img.foreground);
+  const bool fill = img.print_mode != 2;
+  const int b1 = std::max(0, -x), b2 = std::min(8, img.width - x);
+  const int r1 = std::max(0, -y), r2 = std::min(f.height, img.height - y);
+  const bool opaque = img.mode != IMAGE_256 && img.foreground >> 24 == 255 &&
+                      (!fill || img.background >> 24 == 255);
+  for (int r = r1; r < r2; ++r) {
+    uint32_t* px = row_of(img, y + r) + x;
+    if (opaque) {
+      builtin_row_opaque(px, rows[r], b1, b2, img.foreground, img.background, fill);
+      continue;
     }
+    for (int b = b1; b < b2; ++b) {
+      if (fill) store_pixel(img, px[b], img.background);
+      if (rows[r] & (0x80 >> b)) store_pixel(img, px[b], img.foreground);
+    }
+  }
 }
 
 void draw_loaded_glyph(Image& img, const LoadedFont& lf, int pen_x, int y, unsigned char c) {

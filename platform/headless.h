@@ -25,6 +25,9 @@ enum When {
 // Back to a fresh state: no images, pages or open files, empty queues, no frames,
 // the clock at `time_of_day` seconds since midnight, every box answered Yes.
 void reset(double time_of_day = 36000.0);
+// The same, except that the screen image stays (its pixels cleared, its drawing state as
+// new), so that a program run over and over, such as a fuzzer's target, makes it only once.
+void reset_keeping_screen(double time_of_day = 36000.0);
 
 // buttons: bit 0 left, bit 1 right, bit 2 middle.
 void mouse(When when, double n, int x, int y, int buttons = 0, int wheel = 0);

@@ -19,16 +19,7 @@
 #include "platform/image_store.h"
 #include "platform/raster.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_MAX_DIMENSIONS 32768
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include <stb_image.h>  // the decoder itself is built alone, in image_decoder.cpp
 
 namespace {
 
@@ -158,6 +149,32 @@ void images_reset() {
   triangle3d_queue().clear();
 }
 
+void images_reset_keeping_screen() {
+  auto it = images.find(screen_image);
+  if (screen_image == 0 || it == images.end()) {
+    images_reset();
+    return;
+  }
+  std::unique_ptr<Image> screen = std::move(it->second);
+  const Handle handle = screen_image;
+  const int w = screen_w, h = screen_h;
+  images_reset();
+  std::memset(screen->pixels.data(), 0, screen->pixels.size() * sizeof(uint32_t));
+  Image fresh;
+  screen->font = fresh.font;
+  screen->foreground = fresh.foreground;
+  screen->background = fresh.background;
+  screen->print_mode = fresh.print_mode;
+  screen->cursor_x = screen->cursor_y = 0;
+  screen->transparent_index = fresh.transparent_index;
+  if (screen->mode == IMAGE_256) screen->palette = default_palette();
+  images[handle] = std::move(screen);
+  screen_image = handle;
+  screen_w = w;
+  screen_h = h;
+  while (images.count(next_software)) --next_software;
+}
+
 // ---------------------------------------------------------------- making and freeing
 
 Handle image_new(int width, int height, int mode) {
@@ -171,8 +188,10 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
   FILE* f = std::fopen(host_path.c_str(), "rb");
   if (!f) return false;
   int w = 0, h = 0, n = 0;
-  bool plausible = stbi_info_from_file(f, &w, &h, &n) && w > 0 && h > 0 &&
-                   int64_t(w) * h <= MAX_PIXELS;
+  struct stat st;
+  bool plausible = fstat(fileno(f), &st) == 0 && stbi_info_from_file(f, &w, &h, &n) && w > 0 &&
+                   h > 0 && int64_t(w) * h <= MAX_PIXELS &&
+                   image_size_plausible(f, int64_t(st.st_size), w, h, n);
   unsigned char* rgba = plausible ? stbi_load_from_file(f, &w, &h, &n, 4) : nullptr;
   std::fclose(f);
   if (!rgba) return false;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ inline void store_pixel(Image& img, uint32_t& px, uint32_t color) {
 }
 
 // Decodes an image file (host path) into ARGB pixels. False for a missing, empty,
-// undecodable or implausibly large file.
+// undecodable or implausibly large file, and for one whose declared pixels could not come
+// from its bytes.
 bool image_decode_file(const std::string& host_path, int& width, int& height,
                        std::vector<uint32_t>& argb);
+// Whether an image file of `file_size` bytes, open at its start, can hold the `width` by
+// `height` pixels of `channels` that its header declares; the position is kept.
+bool image_size_plausible(std::FILE* f, int64_t file_size, int width, int height, int channels);

@@ -49,12 +49,13 @@ IconFrameEntry DirectoryEntry(const unsigned char* e) {
   return f;
 }
 
-// Entries 1 to count, read in one piece; entries past the end of the file read as zeros.
-void ReadDirectory(int n, int count, Array1<IconFrameEntry>& table) {
-  array_redim(table, 0, count);
-  std::string bytes = file_get_string(n, 0, size_t(count) * 16);
+// Entries first to last, read in one piece; entries past the end of the file read as zeros.
+// Only the entries used are read: a directory may claim 32,767 of them.
+void ReadDirectory(int n, int first, int last, Array1<IconFrameEntry>& table) {
+  array_redim(table, first, last);
+  std::string bytes = file_get_string(n, 7 + int64_t(first - 1) * 16, size_t(last - first + 1) * 16);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (int i = 1; i <= count; ++i) table(i) = DirectoryEntry(p + size_t(i - 1) * 16);
+  for (int i = first; i <= last; ++i) table(i) = DirectoryEntry(p + size_t(i - first) * 16);
 }
 
 [[noreturn]] void RefuseFile(int n) {
@@ -315,12 +316,11 @@ int32_t LOADICO(const std::string& file, int16_t frame) {
   }
   if (frame > count) return TooFewFrames(n, file, count, frame);
 
-  Array1<IconFrameEntry> FrameTable;
-  ReadDirectory(n, count, FrameTable);
-
   Listing listing;
   int first = frame >= 1 ? frame : 1;
   int last = frame >= 1 ? frame : count;
+  Array1<IconFrameEntry> FrameTable;
+  ReadDirectory(n, first, last, FrameTable);
   for (int i = first; i <= last; ++i) {
     Handle image = BuildFrame(n, FrameTable(i));
     dest_set(0);

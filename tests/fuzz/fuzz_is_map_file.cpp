@@ -11,8 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(map_fuzz::work_folder);
   map_fuzz::Prepare(data, size);
   MapLayout from_bytes, from_file;
   MapCheck a = MapFileInspectBytes(data, size, from_bytes);
@@ -25,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MapFileLayerFromBytes(data, from_bytes, LAYER_CEILING, cells);
     if (cells.size() != size_t(from_bytes.GridWidth) * size_t(from_bytes.GridHeight)) std::abort();
   }
-  std::filesystem::current_path(home);
+  map_fuzz::End();
   return 0;
 }

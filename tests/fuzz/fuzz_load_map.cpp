@@ -12,8 +12,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(map_fuzz::work_folder);
   map_fuzz::Prepare(data, size);
   ModelClear();
   MapWidth = MapHeight = 3;
@@ -28,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (array_ubound(*g, 1) != w || array_ubound(*g, 2) != h) std::abort();
   if (IsMapFile("fuzz.map") == 0 && (w != 3 || TextureList.count() != 1)) std::abort();
   ClearTextureList();
-  std::filesystem::current_path(home);
+  map_fuzz::End();
   return 0;
 }

@@ -30,8 +30,6 @@ void CheckTables() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(map_fuzz::work_folder);
   map_fuzz::Prepare(data, size);
   ViewerReset();
   try {
@@ -49,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ProgramEnded&) {
     std::abort();  // boxes are answered Yes: nothing may end the program
   }
-  std::filesystem::current_path(home);
+  map_fuzz::End();
   return 0;
 }

@@ -1,28 +1,14 @@
 // Icon files from anywhere: the loader must refuse what it cannot read and never read or
 // write outside what it was given. It ends the program for foreign files, which the exit
-// hook turns into ProgramEnded here. Each input is tried in a folder of its own, because PNG
-// frames go through a temporary file in the current folder; the fuzzer's own folder is
-// current again afterwards, since it keeps its corpus there by relative names.
-#include <unistd.h>
-
+// hook turns into ProgramEnded here. Each input is tried in the work folder, because PNG
+// frames go through a temporary file in the current folder.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <string>
 
 #include "editor/model/icon_loader.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-std::string work_folder;
-
-void remove_work_folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(work_folder, ignored);
-}
 
 void load(const char* name, int16_t frame) {
   try {
@@ -33,8 +19,6 @@ void load(const char* name, int16_t frame) {
 }
 
 void try_input(const uint8_t* data, size_t size) {
-  headless::reset();
-  screen_set(image_new(64, 48, IMAGE_32));
   {
     std::ofstream out("fuzz.ico", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -53,19 +37,13 @@ void try_input(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  platform_start(*argc, *argv, BACKEND_HEADLESS);
-  platform_exit_throws(true);
-  char pattern[] = "/tmp/fuzz_loadico_XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  work_folder = pattern;
-  std::atexit(remove_work_folder);
+  fuzz_support::Start(argc, argv, "fuzz_loadico", 64, 48);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(work_folder);
+  fuzz_support::RunBegin();
   try_input(data, size);
-  std::filesystem::current_path(home);
+  fuzz_support::RunEnd();
   return 0;
 }

@@ -11,8 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(map_fuzz::work_folder);
   map_fuzz::Prepare(data, size);
   MapLayout m;
   MapCheck check = MapFileInspectBytes(data, size, m);
@@ -25,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (picture != 0) {
     std::abort();
   }
-  std::filesystem::current_path(home);
+  map_fuzz::End();
   return 0;
 }

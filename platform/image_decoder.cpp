@@ -1,0 +1,12 @@
+// The image decoder's implementation, alone in this unit: the sanitizer builds silence its one
+// harmless complaint (a copy of zero bytes to a buffer not yet made, from a PNG whose first
+// data chunk is empty) for this unit only, see CMakeLists.txt.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_MAX_DIMENSIONS 32768
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
