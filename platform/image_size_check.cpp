@@ -54,6 +54,17 @@ int64_t stored_bits(Format format, const unsigned char* head, size_t size, int c
   return 8 * int64_t(channels);
 }
 
+// Where the pixels of an uncompressed file begin: after the TGA header, its identification
+// and its colour map, or where the BMP header says; 0 where the header's length is not kept.
+int64_t pixels_offset(Format format, const unsigned char* head, size_t size) {
+  if (format == FORMAT_TGA && size >= 18) {
+    int64_t colour_map = head[1] ? int64_t(le16(head + 5)) * ((head[7] + 7) / 8) : 0;
+    return 18 + head[0] + colour_map;
+  }
+  if (format == FORMAT_BMP && size >= 14) return le32(head + 10);
+  return 0;
+}
+
 // Formats whose pixels lie in the file uncompressed, which must then be all there.
 bool uncompressed(Format format, const unsigned char* head, size_t size) {
   switch (format) {
@@ -77,6 +88,8 @@ bool image_size_plausible(std::FILE* f, int64_t file_size, int width, int height
   const Format format = format_of(head, size);
   const int64_t pixels = int64_t(width) * height;
   const int64_t pixel_bytes = (pixels * stored_bits(format, head, size, channels) + 7) / 8;
-  if (uncompressed(format, head, size) && pixel_bytes > file_size) return false;
+  if (uncompressed(format, head, size) &&
+      pixels_offset(format, head, size) + pixel_bytes > file_size)
+    return false;
   return pixel_bytes <= file_size * MAX_PIXEL_BYTES_PER_FILE_BYTE;
 }

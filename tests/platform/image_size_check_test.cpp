@@ -1,0 +1,139 @@
+// Image files whose declared pixels could not come from their bytes are refused before
+// decoding, like files that do not decode; genuine files, even packed as tightly as their
+// formats allow, still load.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct Out {
+  std::string s;
+  Out& u8(unsigned v) {
+    s += char(v);
+    return *this;
+  }
+  Out& le16(unsigned v) { return u8(v & 255).u8(v >> 8 & 255); }
+  Out& le32(uint32_t v) { return le16(v & 0xFFFF).le16(v >> 16); }
+  Out& be32(uint32_t v) { return u8(v >> 24).u8(v >> 16 & 255).u8(v >> 8 & 255).u8(v & 255); }
+  Out& raw(const std::string& bytes) {
+    s += bytes;
+    return *this;
+  }
+};
+
+// An uncompressed (type 2) or run-length (type 10) true-colour TGA header, 24 bits a pixel.
+Out TgaHeader(int type, int w, int h) {
+  Out o;
+  o.u8(0).u8(0).u8(type).le16(0).le16(0).u8(0).le16(0).le16(0).le16(w).le16(h).u8(24).u8(0x20);
+  return o;
+}
+
+// A 24-bit BMP header over `data_bytes` bytes of pixel rows.
+Out BmpHeader(int w, int h, uint32_t data_bytes) {
+  Out o;
+  o.raw("BM").le32(54 + data_bytes).le32(0).le32(54).le32(40).le32(w).le32(h);
+  o.le16(1).le16(24).le32(0).le32(data_bytes).le32(2835).le32(2835).le32(0).le32(0);
+  return o;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+  Out o;
+  o.be32(uint32_t(data.size())).raw(type).raw(data);
+  std::string both = type + data;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(both.data()), uInt(both.size()));
+  return o.be32(uint32_t(crc)).s;
+}
+
+std::string Deflated(const std::string& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+            reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
+// A PNG of the given depth and colour type whose rows (filter byte included) are `rows`,
+// its image data split into the given chunks (an empty first chunk among them, say).
+std::string Png(int w, int h, int depth, int colour, const std::string& rows,
+                const std::vector<size_t>& splits = {}) {
+  Out ihdr;
+  ihdr.be32(w).be32(h).u8(depth).u8(colour).u8(0).u8(0).u8(0);
+  std::string png = "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", ihdr.s);
+  std::string data = Deflated(rows);
+  size_t from = 0;
+  for (size_t at : splits) {
+    png += PngChunk("IDAT", data.substr(from, at - from));
+    from = at;
+  }
+  png += PngChunk("IDAT", data.substr(from));
+  return png + PngChunk("IEND", "");
+}
+
+// Rows of `row_bytes` zero bytes, each after its filter byte.
+std::string FlatRows(int h, size_t row_bytes) {
+  std::string rows;
+  for (int y = 0; y < h; ++y) rows += '\0' + std::string(row_bytes, '\0');
+  return rows;
+}
+
+class ImageSizeCheck : public TempFolder {};
+
+TEST_F(ImageSizeCheck, DeclaredPixelsMustComeFromTheFile) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int width;  // 0: refused
+  } cases[] = {
+      {"complete uncompressed TGA", TgaHeader(2, 4, 3).raw(std::string(36, '\x40')).s, 4},
+      {"TGA one pixel short", TgaHeader(2, 4, 3).raw(std::string(33, '\x40')).s, 0},
+      // What a 100-byte texture that is no known image is read as.
+      {"TGA claiming 3340 x 11278", TgaHeader(2, 3340, 11278).raw(std::string(82, '\x01')).s, 0},
+      {"run-length TGA of one colour",
+       [] {
+         Out o = TgaHeader(10, 256, 256);
+         for (int p = 0; p < 512; ++p) o.u8(0xFF).u8(10).u8(20).u8(30);
+         return o.s;
+       }(),
+       256},
+      {"run-length TGA claiming 2000 x 2000", TgaHeader(10, 2000, 2000).raw("\xff\x01\x02\x03").s, 0},
+      {"complete BMP", BmpHeader(2, 2, 16).raw(std::string(16, '\x20')).s, 2},
+      {"BMP claiming 4000 x 4000", BmpHeader(4000, 4000, 48000000).raw(std::string(64, 'x')).s, 0},
+      {"complete PNM", "P6 2 2 255\n" + std::string(12, '\x30'), 2},
+      {"PNM claiming 1000 x 1000", "P6 1000 1000 255\n" + std::string(12, '\x30'), 0},
+      {"flat RGBA PNG", Png(1024, 1024, 8, 6, FlatRows(1024, 4096)), 1024},
+      {"flat 1-bit PNG", Png(2048, 2048, 1, 0, FlatRows(2048, 256)), 2048},
+      {"PNG claiming 8000 x 8000", Png(8000, 8000, 8, 6, FlatRows(2, 16)), 0},
+  };
+  for (const Case& c : cases) {
+    write_file("t.img", c.bytes);
+    Handle h = image_load("t.img");
+    if (c.width == 0) {
+      EXPECT_EQ(h, -1) << c.what;
+    } else {
+      ASSERT_LT(h, -1) << c.what;
+      EXPECT_EQ(image_width(h), c.width) << c.what;
+      image_free(h);
+    }
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
+// A PNG whose first data chunk is empty: the decoder copies zero bytes from a null buffer,
+// which the sanitizer builds let pass for the decoder alone.
+TEST_F(ImageSizeCheck, PngWithAnEmptyFirstDataChunkDecodes) {
+  const std::string rows = std::string("\0", 1) + "\x10\x20\x30\xff" + std::string("\0", 1) +
+                           "\x40\x50\x60\x80";
+  write_file("t.png", Png(1, 2, 8, 6, rows, {0}));
+  Handle h = image_load("t.png");
+  ASSERT_LT(h, -1);
+  EXPECT_EQ(pixel_get(h, 0, 0), 0xFF102030u);
+  EXPECT_EQ(pixel_get(h, 0, 1), 0x80405060u);
+}
+
+}  // namespace
