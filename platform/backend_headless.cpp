@@ -152,7 +152,7 @@ void present(const FrameView& view) {
   Frame f;
   f.width = view.pixels ? view.width : 0;
   f.height = view.pixels ? view.height : 0;
-  if (view.pixels)
+  if (view.pixels && pixels_kept > 0)
     f.pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
   if (view.triangles) f.triangles = *view.triangles;
   frame_log.push_back(std::move(f));

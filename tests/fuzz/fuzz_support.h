@@ -87,6 +87,7 @@ inline void RunBegin() {
   home = std::filesystem::current_path();
   std::filesystem::current_path(work_folder);
   headless::reset_keeping_screen();
+  headless::frames_kept(0);  // nothing looks at the presented frames
   std::error_code ignored;
   for (auto& e : std::filesystem::directory_iterator(work_folder, ignored))
     std::filesystem::remove_all(e.path(), ignored);
