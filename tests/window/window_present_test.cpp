@@ -127,17 +127,30 @@ TEST_F(WindowPresent, KeysClicksAndWheelReachTheProgramWhileItOnlyPolls) {
 // events give the character code, or 256 times the scan code for the other keys.
 TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
   start("held");
+  std::vector<std::string> lines;
+  // The next action is sent only once the program has reported the last one: two actions
+  // that reach one pass of its loop together would be reported in the loop's own order
+  // (buttons, then keys) rather than in the order they were made.
+  auto through = [&](const std::string& last) {
+    std::string line;
+    while (read_line(child, line, 10)) {
+      lines.push_back(line);
+      if (line == last) return;
+    }
+  };
   xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
   for (const char* button : {"1", "3", "2"}) {
     xdotool({"mousedown", button});
     xdotool({"mouseup", button});
+    through("buttons 0 0 0");
   }
   xdotool({"keydown", "space"});
-  pause(0.1);
+  through("space -1");
   xdotool({"keyup", "space"});
+  through("space 0");
   for (const char* key : {"Up", "Escape", "Home", "Next", "q"})
     xdotool({"key", key});
-  std::vector<std::string> lines = read_rest(child, 20);
+  for (const std::string& line : read_rest(child, 20)) lines.push_back(line);
   EXPECT_EQ(wait_exit(child), 0);
   // The space bar's event may be read in the pass that first sees it held or in the next.
   auto space_event = std::find(lines.begin(), lines.end(), "hit 32");
