@@ -80,6 +80,43 @@ TEST_F(Frames, OnlyTheNewestFramesKeepTheirPixels) {
   EXPECT_EQ(f[4].pixels.size(), 16u);
 }
 
+TEST_F(Frames, WithNoFramesKeptNoneKeepTheirPixels) {
+  screen_set(image_new(4, 4));
+  headless::frames_kept(0);
+  frame_display();
+  ASSERT_EQ(headless::frames().size(), 1u);
+  EXPECT_TRUE(headless::frames()[0].pixels.empty());
+  EXPECT_EQ(headless::frames()[0].width, 4);
+}
+
+// What a program run over and over finds at each start: the same screen, as if new.
+TEST_F(Frames, ResetKeepingTheScreenFreesAllElseAndRenewsTheScreen) {
+  const Handle screen = image_new(40, 64);
+  screen_set(screen);
+  const Handle other = image_new(2, 2);
+  image_new(3, 3, IMAGE_256);
+  color_set(rgb_pack(1, 2, 3), rgb_pack(4, 5, 6));
+  print_mode_set(2);
+  dest_clear(rgb_pack(9, 9, 9));
+  text_print("moves the cursor");
+  frame_display();
+  image_free(other + 7);  // an error box
+  headless::reset_keeping_screen();
+
+  EXPECT_TRUE(image_valid(screen));
+  EXPECT_FALSE(image_valid(other));
+  EXPECT_EQ(image_width(0), 40);
+  EXPECT_EQ(pixel_get(0, 5, 5), 0u);
+  EXPECT_EQ(color_foreground_get(), 0xFFFFFFFFu);
+  EXPECT_EQ(color_background_get(), 0xFF000000u);
+  EXPECT_TRUE(headless::frames().empty());
+  EXPECT_TRUE(headless::boxes().empty());
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(image_new(1, 1), other) << "handles are given out as after the screen was made";
+  text_print("A");
+  EXPECT_EQ(pixel_get(0, 0, 0) >> 24, 255u) << "printed at the top, filling its cell";
+}
+
 TEST_F(Frames, FrameDisplayEndsAutomaticDisplay) {
   screen_set(image_new(4, 4));
   EXPECT_TRUE(headless::display_auto_on()) << "a program starts in automatic display";

@@ -132,11 +132,11 @@ std::string xvfb_start(int width, int height) {
   close(fds[1]);
   std::string name = pid > 0 ? read_display_number(fds[0], pid, 30) : "";
   close(fds[0]);
-  if (pid > 0 && (name.empty() || !answers(name, 10))) {
+  if (pid < 0) return "";
+  if (name.empty() || !answers(name, 10)) {
     end_server(pid);
     return "";
   }
-  if (pid < 0) return "";
   xvfb_pid = pid;
   display = name;
   screen_w = width;
