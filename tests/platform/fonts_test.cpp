@@ -136,23 +136,30 @@ TEST_F(Fonts, NewImagesUseTheLargeFont) {
   EXPECT_EQ(font_get(), 16);
 }
 
+// Whole cells and cells cut by every edge of the image.
 TEST_F(Fonts, FillModeColoursTheWholeCellKeepModeOnlyTheGlyph) {
-  for (int mode : {1, 2}) {
-    make(12, 12);
-    font_set(8);
-    print_mode_set(mode);
-    text_print_at(2, 3, "A");
-    for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 12; ++x) {
-        bool in_cell = x >= 2 && x < 10 && y >= 3 && y < 11;
-        Color want = PAPER;
-        if (in_cell && glyph_bit(8, 'A', y - 3, x - 2))
-          want = INK;
-        else if (in_cell && mode == 1)
-          want = BACK;
-        EXPECT_EQ(at(x, y), want) << "mode " << mode << " pixel " << x << "," << y;
-      }
-  }
+  struct Spot {
+    int x, y;
+  };
+  for (int mode : {1, 2})
+    for (Spot cell : {Spot{2, 3}, Spot{-3, -2}, Spot{7, 6}, Spot{-5, 9}}) {
+      make(12, 12);
+      font_set(8);
+      print_mode_set(mode);
+      text_print_at(cell.x, cell.y, "A");
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+          int col = x - cell.x, row = y - cell.y;
+          bool in_cell = col >= 0 && col < 8 && row >= 0 && row < 8;
+          Color want = PAPER;
+          if (in_cell && glyph_bit(8, 'A', row, col))
+            want = INK;
+          else if (in_cell && mode == 1)
+            want = BACK;
+          EXPECT_EQ(at(x, y), want) << "mode " << mode << " cell at " << cell.x << "," << cell.y
+                                    << " pixel " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(Fonts, TranslucentInkBlendsOverWhatLiesBelow) {
