@@ -147,7 +147,7 @@ struct RowPatterns {
 };
 RowPatterns row_patterns;
 
-const uint32_t* row_pattern(Color fg, Color bg, unsigned bits) {
+const uint32_t (*row_patterns_of(Color fg, Color bg))[8] {
   RowPatterns& p = row_patterns;
   if (!p.made || p.fg != fg || p.bg != bg) {
     for (unsigned v = 0; v < 256; ++v)
@@ -156,17 +156,13 @@ const uint32_t* row_pattern(Color fg, Color bg, unsigned bits) {
     p.fg = fg;
     p.bg = bg;
   }
-  return p.rows[bits];
+  return p.rows;
 }
 
 // One row of a character cell whose colours are opaque on a 32-bit image: each pixel is
 // either colour (the background only with `fill`), picked by a mask rather than a branch.
 void builtin_row_opaque(uint32_t* px, unsigned bits, int b1, int b2, Color fg, Color bg,
                         bool fill) {
-  if (fill && b1 == 0 && b2 == 8) {
-    std::memcpy(px, row_pattern(fg, bg, bits), 8 * sizeof(uint32_t));
-    return;
-  }
   for (int b = b1; b < b2; ++b) {
     uint32_t set = 0u - ((bits >> (7 - b)) & 1u);
     px[b] = (fg & set) | ((fill ? bg : px[b]) & ~set);
@@ -176,22 +172,27 @@ void builtin_row_opaque(uint32_t* px, unsigned bits, int b1, int b2, Color fg, C
 // The cell clipped once and written a row at a time: text is drawn often enough (every
 // printed line) for a pixel-by-pixel plot with its checks to show.
 void draw_builtin_char(Image& img, const FontRef& f, int x, int y, unsigned char c) {
-  if (x + 8 <= 0 || y + f.height <= 0 || x >= img.width || y >= img.height) return;
-  const unsigned char* rows = f.rows + static_cast<size_t>(c) * f.height;
+  const int width = img.width, height = img.height, font_height = f.height;
+  if (x + 8 <= 0 || y + font_height <= 0 || x >= width || y >= height) return;
+  const unsigned char* rows = f.rows + static_cast<size_t>(c) * font_height;
+  const Color fg = img.foreground, bg = img.background;
   const bool fill = img.print_mode != 2;
-  const int b1 = std::max(0, -x), b2 = std::min(8, img.width - x);
-  const int r1 = std::max(0, -y), r2 = std::min(f.height, img.height - y);
-  const bool opaque = img.mode != IMAGE_256 && img.foreground >> 24 == 255 &&
-                      (!fill || img.background >> 24 == 255);
+  const int b1 = std::max(0, -x), b2 = std::min(8, width - x);
+  const int r1 = std::max(0, -y), r2 = std::min(font_height, height - y);
+  const bool opaque = img.mode != IMAGE_256 && fg >> 24 == 255 && (!fill || bg >> 24 == 255);
+  const uint32_t(*whole)[8] = opaque && fill && b1 == 0 && b2 == 8 ? row_patterns_of(fg, bg) : nullptr;
+  uint32_t* first = row_of(img, y + r1);
   for (int r = r1; r < r2; ++r) {
-    uint32_t* px = row_of(img, y + r) + x;
-    if (opaque) {
-      builtin_row_opaque(px, rows[r], b1, b2, img.foreground, img.background, fill);
-      continue;
-    }
-    for (int b = b1; b < b2; ++b) {
-      if (fill) store_pixel(img, px[b], img.background);
-      if (rows[r] & (0x80 >> b)) store_pixel(img, px[b], img.foreground);
+    uint32_t* px = first + static_cast<size_t>(r - r1) * width + x;
+    if (whole) {
+      std::memcpy(px, whole[rows[r]], sizeof whole[0]);
+    } else if (opaque) {
+      builtin_row_opaque(px, rows[r], b1, b2, fg, bg, fill);
+    } else {
+      for (int b = b1; b < b2; ++b) {
+        if (fill) store_pixel(img, px[b], bg);
+        if (rows[r] & (0x80 >> b)) store_pixel(img, px[b], fg);
+      }
     }
   }
 }
