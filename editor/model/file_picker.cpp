@@ -1,0 +1,3 @@
+#include "editor/model/file_picker.h"
+
+std::string PickFile(const std::string&) { return ""; }
