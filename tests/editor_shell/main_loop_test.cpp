@@ -176,3 +176,25 @@ TEST_F(AddTexture, NoPickOrAFileThatIsNoImageChangesNothing) {
     EXPECT_EQ(NewTextureHandle, -1) << file;
   }
 }
+
+// ---------------------------------------------------------------- closing the window
+
+TEST_F(MainLoop, ClosingTheWindowAsksTheQuitQuestionFirst) {
+  MainLoopPass();
+  headless::close_request(headless::NOW, 0);
+  // Nothing answers yet: the question stays on the screen, frame after frame.
+  headless::mouse(headless::AFTER_FRAMES, 5, CentreX(BtnNo), CentreY(BtnNo), 1);
+  headless::mouse(headless::AFTER_FRAMES, 5, CentreX(BtnNo), CentreY(BtnNo), 0);
+  const size_t before = headless::frames().size();
+  try {
+    MainLoopPass();
+    ADD_FAILURE() << "No did not end the program";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  ASSERT_GE(headless::frames().size(), before + 5);
+  const auto& asking = headless::frames()[before + 2];
+  EXPECT_EQ(headless::frame_pixel(asking, 410, 350), 0xFF9B7F7Fu);  // the quit box
+  EXPECT_EQ(headless::frame_pixel(asking, ToolButtons(BtnNo).X + 7, ToolButtons(BtnNo).Y + 7),
+            0xFF898989u);
+}
