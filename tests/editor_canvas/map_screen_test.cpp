@@ -70,6 +70,7 @@ TEST_F(CanvasTest, UnderAModalLoopTheScreenIsDrawnButTakesNoInput) {
   EXPECT_EQ(Pixel(400, 300), kBackground);
   // Everything is still there for the loop that owns the input.
   EXPECT_EQ(mouse_poll(), -1);
+  EXPECT_EQ(mouse_poll(), 0);
   EXPECT_EQ(key_read(), std::string({'\0', static_cast<char>(SCAN_DOWN)}));
 
   Mouse(975, 200, 1);  // a slot click

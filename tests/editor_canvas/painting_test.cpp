@@ -147,6 +147,22 @@ TEST_F(PaintTest, HoldingTheButtonPaintsTheCellUnderTheMouseEachFrame) {
   EXPECT_EQ(WallGrid(6, 4), current_);
 }
 
+// A click shorter than one frame: the press and its release wait in the queue together.
+TEST_F(PaintTest, APressAndReleaseQueuedTogetherPaint) {
+  MouseOnCell(8, 9, kLeft);
+  MouseOnCell(8, 9, 0);
+  MapScreen();
+  EXPECT_EQ(WallGrid(8, 9), current_);
+  MapScreen();
+  EXPECT_EQ(mouse_button(1), 0);
+  MouseMode = 1;
+  MouseOnCell(9, 9, kLeft);
+  MouseOnCell(9, 9, 0);
+  MapScreen();
+  EXPECT_EQ(WallGrid(9, 9), current_);
+  EXPECT_EQ(Painted(), 2);
+}
+
 TEST_F(PaintTest, PaintingLeavesTheMapsFirstColumnAndRowAlone) {
   Mouse(24, 19, kLeft);
   MapScreen();

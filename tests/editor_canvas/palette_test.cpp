@@ -194,6 +194,13 @@ TEST_F(PackedPaletteTest, ASlotClickSelectsTheTextureDrawnThere) {
   EXPECT_EQ(CurrentTexture, four_);
 }
 
+TEST_F(PackedPaletteTest, AQuickClickOnASlotSelects) {
+  Mouse(975, 260, 1);
+  Mouse(975, 260, 0);
+  MapScreen();
+  EXPECT_EQ(PaletteSelected, 4);
+}
+
 TEST_F(PackedPaletteTest, AnEmptySlotChoosesNothing) {
   Mouse(975, 330, 1);
   MapScreen();
