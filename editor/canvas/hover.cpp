@@ -62,10 +62,12 @@ void IdleTimeAcrossMidnight(float now) {
   if (now < LastMouseTime) LastMouseTime -= SecondsPerDay;
 }
 
-// Events that arrived while the frame was drawn. Under a modal loop the queue is that
-// loop's own.
+// One event that arrived while the frame was drawn. Not while the painting step that follows
+// will read a held button: the event could be that button's release, and a click shorter
+// than a frame must still paint; the next frame takes it and counts it as activity. Under a
+// modal loop the queue is that loop's own.
 void TakeLateMouseEvent() {
-  if (ModalLoopsOpen > 0) return;
+  if (ModalLoopsOpen > 0 || mouse_button(1) != 0 || mouse_button(3) != 0) return;
   if (mouse_poll() != 0) LastMouseTime = timer_seconds();
 }
 

@@ -197,6 +197,24 @@ TEST_F(CommentShowTest, LateMouseEventRestartsTheIdleTime) {
   EXPECT_EQ(mouse_poll(), 0);  // one event taken, the queue empty
 }
 
+TEST_F(CommentShowTest, WhileAButtonIsHeldItsReleaseStaysQueued) {
+  for (int button : {1, 4}) {  // left, middle
+    MapFrame f;
+    f.HoverCellX = f.HoverCellY = 5;
+    MouseAt(136, 131);
+    headless::mouse(headless::NOW, 0, 136, 131, button);
+    ASSERT_EQ(mouse_poll(), -1);
+    headless::mouse(headless::NOW, 0, 136, 131, 0);
+    HoverInfoStep(f);
+    EXPECT_NE(mouse_button(button == 1 ? 1 : 3), 0) << button;
+    // The release is left for the next frame's drain.
+    bool released = false;
+    for (int poll = 0; poll < 2 && !released; ++poll) released = mouse_poll() != 0;
+    EXPECT_TRUE(released) << button;
+    EXPECT_EQ(mouse_button(1) | mouse_button(3), 0) << button;
+  }
+}
+
 TEST_F(CommentShowTest, UnderAModalLoopTheQueueIsLeftAlone) {
   LastMouseTime = timer_seconds();
   headless::advance(5);
