@@ -34,8 +34,7 @@ bool NameAcceptable(const std::string& name);
 // The file name to save under: `base` + ".MAP", or, while a map of that name exists in the
 // map folder, `base` followed by " 1", " 2", ... before ".MAP".
 std::string MapFileNameFor(const std::string& base);
-// The turning cursor: the character for `elapsed` seconds since the cursor start time, or
-// `previous` in the gaps between the ranges.
-std::string CursorCharacter(float elapsed, const std::string& previous);
-// Seconds from `start` to `now` on the midnight timer: a time past midnight counts on.
-float TimerElapsed(float start, float now);
+// The name entry's turning cursor at `now` (seconds since midnight): a new character for
+// the time since `start`, and a new start once a turn is over. A turn that runs past
+// midnight goes on turning.
+void CursorTurn(std::string& cursor, float& start, float now);

@@ -42,13 +42,13 @@ bool PointerInStrip() {
   return 398 <= x && x <= 624 && 370 <= y && y <= 390;
 }
 
-void TurnCursor(NameEntryState& s) {
-  const float now = timer_seconds();
-  const float elapsed = TimerElapsed(s.CursorStart, now);
-  if (elapsed > 0.84f)
-    s.CursorStart = now;
-  else
-    s.Cursor = CursorCharacter(elapsed, s.Cursor);
+// The gaps between the ranges keep the character shown.
+std::string CursorCharacter(float elapsed, const std::string& previous) {
+  if (elapsed >= 0 && elapsed <= 0.2f) return "-";
+  if (elapsed >= 0.21f && elapsed <= 0.41f) return "/";
+  if (elapsed >= 0.42f && elapsed <= 0.62f) return "|";
+  if (elapsed >= 0.63f && elapsed <= 0.83f) return "\\";
+  return previous;
 }
 
 void TakeKey(NameEntryState& s) {
@@ -84,7 +84,7 @@ bool TypingLoop(NameEntryState& s, bool fresh) {
         return false;
       }
     }
-    TurnCursor(s);
+    CursorTurn(s.Cursor, s.CursorStart, timer_seconds());
     if (s.Name.size() > kLongestName) s.Name.resize(kLongestName);
     print_mode_set(1);
     color_set(kWhite, kStripBack);
@@ -134,18 +134,13 @@ std::string MapFileNameFor(const std::string& base) {
   return candidate;
 }
 
-std::string CursorCharacter(float elapsed, const std::string& previous) {
-  if (elapsed >= 0 && elapsed <= 0.2f) return "-";
-  if (elapsed >= 0.21f && elapsed <= 0.41f) return "/";
-  if (elapsed >= 0.42f && elapsed <= 0.62f) return "|";
-  if (elapsed >= 0.63f && elapsed <= 0.83f) return "\\";
-  return previous;
-}
-
-float TimerElapsed(float start, float now) {
+void CursorTurn(std::string& cursor, float& start, float now) {
   float elapsed = now - start;
-  if (elapsed < 0) elapsed += 86400.0f;
-  return elapsed;
+  if (elapsed < 0) elapsed += 86400.0f;  // the timer starts again from 0 at midnight
+  if (elapsed > 0.84f)
+    start = now;
+  else
+    cursor = CursorCharacter(elapsed, cursor);
 }
 
 bool NameEntry(const std::string& title) {

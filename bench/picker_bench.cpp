@@ -1,0 +1,144 @@
+// One frame of the file picker with a 999 by 999 map highlighted, on the headless backend,
+// beside a memcpy of one 1024x768 frame in the same run as the yardstick.
+//   build/bench/picker_bench --benchmark_repetitions=4
+//       --benchmark_enable_random_interleaving=true
+// picker_frame: the frame as the picker's loop draws it, the highlight unchanged.
+// picker_frame_presented: the same with the frame handed over (frame_display).
+// picker_new_highlight: the highlight moved to the map in every frame, so its picture is
+// made anew each time, as a frame that made it every time would cost.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "editor/model/file_picker.h"
+#include "editor/model/icon_loader.h"
+#include "editor/model/model.h"
+#include "mapfile/mapfile.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768, Side = 999;
+
+std::string SmallBmp() {
+  const int w = 16, h = 16, row = w * 3, data = row * h;
+  std::string b = "BM";
+  auto i32 = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));
+  };
+  i32(54 + data), i32(0), i32(54), i32(40), i32(w), i32(h);
+  b += std::string("\x01\x00\x18\x00", 4);
+  i32(0), i32(data), i32(2835), i32(2835), i32(0), i32(0);
+  for (int i = 0; i < data; ++i) b.push_back(static_cast<char>(i * 7));
+  return b;
+}
+
+// The map folder of a fresh program folder: the big map first, then a few small ones.
+void MakeMaps() {
+  std::filesystem::create_directory("MAP");
+  const std::string bmp = SmallBmp();
+  std::vector<MapTextureData> textures(3);
+  for (int i = 0; i < 3; ++i)
+    textures[size_t(i)] = {"t" + std::to_string(i) + ".bmp", {bmp.begin(), bmp.end()}};
+  std::vector<int32_t> wall(size_t(Side) * Side), floor(wall.size()), ceiling(wall.size());
+  for (size_t k = 0; k < wall.size(); ++k) {
+    wall[k] = k % 3 == 0 ? 1 : -1;
+    floor[k] = int32_t(k % 3) + 1;
+    ceiling[k] = k % 2 ? 2 : -1;
+  }
+  MapFileWrite("MAP/a_big.map", textures, 0, Side, Side, wall.data(), floor.data(),
+               ceiling.data());
+  for (int i = 0; i < 5; ++i)
+    MapFileWrite("MAP/small" + std::to_string(i) + ".map", textures, 0, 1, 1, wall.data(),
+                 floor.data(), ceiling.data());
+}
+
+void LoadIcons() {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / "bin");
+  Icons(7) = LOADICO("ico/invalid.ico", 7);
+  Icons(8) = LOADICO("ico/ko.ico", 1);
+  Icons(9) = LOADICO("ico/oke.ico", 1);
+  Icons(10) = LOADICO("ico/sup.ico", 7);
+  Icons(11) = LOADICO("ico/sdn.ico", 7);
+  std::filesystem::current_path(here);
+}
+
+PickerState picker;
+
+void PickerReady() {
+  PickerClose(picker);
+  if (!PickerOpen(picker, "MAP")) std::abort();
+  PickerFrame(picker);  // the picture of the highlighted map is made here
+  if (picker.PreviewImage >= -1) std::abort();
+}
+
+void picker_frame(benchmark::State& state) {
+  PickerReady();
+  for (auto _ : state) benchmark::DoNotOptimize(PickerFrame(picker));
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+
+void picker_frame_presented(benchmark::State& state) {
+  PickerReady();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PickerFrame(picker));
+    frame_display();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+
+void picker_new_highlight(benchmark::State& state) {
+  PickerReady();
+  for (auto _ : state) {
+    picker.PreviewIndex = -1;
+    benchmark::DoNotOptimize(PickerFrame(picker));
+  }
+}
+
+void frame_memcpy(benchmark::State& state) {
+  std::vector<uint32_t> from(size_t(W) * H, 0xFF464646u), to(size_t(W) * H);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+
+}  // namespace
+
+BENCHMARK(picker_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(picker_frame_presented)->Unit(benchmark::kMicrosecond);
+BENCHMARK(picker_new_highlight)->Unit(benchmark::kMillisecond);
+BENCHMARK(frame_memcpy)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  platform_start(argc, argv, BACKEND_HEADLESS);
+  headless::watchdog(LONG_MAX);
+  headless::frames_kept(1);
+  char pattern[] = "/tmp/picker_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string folder = pattern;
+  std::filesystem::current_path(folder);
+  ModelClear();
+  MapWidth = MapHeight = 10;
+  ModelInit();
+  screen_set(image_new(W, H));
+  LoadIcons();
+  MakeMaps();
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PickerClose(picker);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(folder);
+  return 0;
+}
