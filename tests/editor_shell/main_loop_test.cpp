@@ -198,3 +198,47 @@ TEST_F(MainLoop, ClosingTheWindowAsksTheQuitQuestionFirst) {
   EXPECT_EQ(headless::frame_pixel(asking, ToolButtons(BtnNo).X + 7, ToolButtons(BtnNo).Y + 7),
             0xFF898989u);
 }
+
+// ---------------------------------------------------------------- buttons that open the picker
+
+TEST_F(AddTexture, AQuickClickOnAPickerRowAddsThatTexture) {
+  TextureFile("a.bmp", 1);
+  TextureFile("b.bmp", 2);
+  QuickClick(CentreX(1), CentreY(1));
+  headless::mouse(headless::AFTER_FRAMES, 3, 300, 230, 1);  // the list's second row
+  headless::mouse(headless::AFTER_FRAMES, 3, 300, 230, 0);
+  MainLoopPass();
+  ASSERT_EQ(TextureList.hi, 0);
+  EXPECT_LT(TextureList(0).Handle, -1);
+  EXPECT_EQ(TextureList(0).FilePath, dir_current() + "\\textures\\b.bmp");
+  EXPECT_EQ(Window(), (Palette{0, 0, 0}));
+  EXPECT_EQ(mouse_button(1), 0);
+  EXPECT_EQ(ModalLoopsOpen, 0);
+}
+
+TEST_F(MainLoop, LoadMapOnAnEmptyMapLeftThroughBackChangesNothing) {
+  QuickClick(CentreX(3), CentreY(3));
+  headless::mouse(headless::AFTER_FRAMES, 3, 460, 548, 1);  // "Back"
+  headless::mouse(headless::AFTER_FRAMES, 3, 460, 548, 0);
+  MainLoopPass();
+  EXPECT_EQ(TextureList.hi, 0);
+  EXPECT_EQ(TextureList(0).Handle, 0);
+  EXPECT_EQ(WallGrid.hi1, 100);
+  EXPECT_EQ(ModalLoopsOpen, 0);
+}
+
+TEST_F(MainLoop, LoadMapOnAPaintedMapAsksToSaveFirstThenOpensThePicker) {
+  WallGrid(3, 4) = -7;
+  QuickClick(CentreX(3), CentreY(3));
+  headless::mouse(headless::AFTER_FRAMES, 2, 600, 400, 1);  // "No"
+  headless::mouse(headless::AFTER_FRAMES, 2, 600, 400, 0);
+  headless::mouse(headless::AFTER_FRAMES, 10, 460, 548, 1);  // the picker's "Back"
+  headless::mouse(headless::AFTER_FRAMES, 10, 460, 548, 0);
+  MainLoopPass();
+  const auto& frames = headless::frames();
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(headless::frame_pixel(frames[0], 410, 350), 0xFFFF0000u);  // "Save this MAP?"
+  EXPECT_EQ(headless::frame_pixel(frames[frames.size() - 2], 230, 175), 0xFF464646u);  // picker
+  EXPECT_EQ(WallGrid(3, 4), -7);
+  EXPECT_EQ(mouse_button(1), 0);
+}
