@@ -86,9 +86,10 @@ void RunList(const Chooser& c, int x, int y) {
   WaitMouseRelease();
 }
 
+// Works on the mouse state its caller took at the start of the pass. Taking the queue again
+// here would swallow the release of a quick click whose press the caller's own buttons,
+// drawn after the choosers, have not yet seen: the click would be lost.
 void RunChooser(const Chooser& c, int16_t x, int16_t y) {
-  while (mouse_poll() != 0) {
-  }
   text_print_at(x, y, char_text(31));
   box_draw(x - 5, y - 5, x + c.span, y + 14, White);
   text_print_at(x + 20, y, c.entries[NearestEntry(c, Value(c))]);

@@ -28,7 +28,7 @@ void ResizeGrid(Grid2<int32_t>& grid, int32_t newW, int32_t newH);
 void ResizeHeightGrids();
 
 // The drop-down choosers of LayersMode and MouseMode with their arrow at (x, y): drawn
-// closed in every call; a press on the arrow runs the list until an entry is taken, and the
-// call then returns once the left button is up.
+// closed in every call, on the mouse state the caller has taken; a press on the arrow runs
+// the list until an entry is taken, and the call then returns once the left button is up.
 void ChooseLayersMode(int16_t x, int16_t y);
 void ChooseMouseMode(int16_t x, int16_t y);

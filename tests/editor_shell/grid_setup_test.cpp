@@ -285,6 +285,22 @@ TEST_F(GridSetupTest, ClickClosingAChooserNeverReachesBackBelowIt) {
   EXPECT_EQ(IniValue(8), "3");
 }
 
+// A press and its release that arrive together, as a quick tap makes them.
+void QuickClick(int frame, int x, int y) {
+  headless::mouse(headless::AFTER_FRAMES, frame, x, y, LeftButton);
+  headless::mouse(headless::AFTER_FRAMES, frame, x, y, 0);
+}
+
+TEST_F(GridSetupTest, QuickClicksReachTheButtonsDrawnAfterTheChoosers) {
+  QuickClick(1, WidthUpX, WidthUpY);
+  QuickClick(3, WidthUpX, WidthUpY);
+  QuickClick(5, ShowGridX, ShowGridY);
+  QuickClick(7, DoneX, DoneY);
+  GridSetupDialog();
+  EXPECT_EQ(IniValue(2), "42");
+  EXPECT_EQ(ShowGrid, 0);
+}
+
 TEST_F(GridSetupTest, ShrinkIsMeasuredAgainstTheGridsNotTheSettings) {
   // A loaded map wider than the settings say: its last column holds a wall.
   MapWidth = 200;

@@ -29,7 +29,10 @@ class ModeChooserTest : public SettingsDialogTest {
     color_set_background(DialogGrey);
     page_copy(display_get(), 2);
   }
+  // As Grid Setup calls a chooser: after taking every queued mouse event.
   static void Run(const List& l) {
+    while (mouse_poll() != 0) {
+    }
     if (l.layers)
       ChooseLayersMode(static_cast<int16_t>(l.x), static_cast<int16_t>(l.y));
     else
