@@ -1,7 +1,8 @@
 // The road of one map from painting to walking, with nothing but the mouse and the keys: the
-// editor adds a texture through its picker, paints walls with clicks and a drag and a floor
-// with clicks, saves the map under a typed name and quits; the viewer, started on that map
-// from the same folder, shows textured walls.
+// editor adds a texture through its picker, paints walls with clicks and a held drag, turns
+// to painting in blocks through "Set Grid", paints a wall and a floor with block drags,
+// saves the map under a typed name and quits; the viewer, started on that map from the same
+// folder, shows textured walls.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +21,7 @@
 namespace editor_e2e {
 namespace {
 
-constexpr Button DrawFloor{645, 680}, DrawWall{585, 680};
+constexpr Button DrawFloor{645, 680}, DrawWall{585, 680}, SetGrid{705, 720};
 
 // The centre of canvas cell (column, row) with the view at its start: the canvas shows
 // column 1 from x = 24 and row 1 from y = 19, 25 pixels a cell.
@@ -48,6 +49,36 @@ void DragCells(int c1, int r1, int c2, int r2) {
   }
   Tool({"xdotool", "mouseup", "1"});
   display_test::pause(0.15);
+}
+
+// A block: pressed on one cell, released on another.
+void BlockDrag(int c1, int r1, int c2, int r2) {
+  Tool({"xdotool", "mousemove", std::to_string(CellX(c1)), std::to_string(CellY(r1))});
+  display_test::pause(0.15);
+  Tool({"xdotool", "mousedown", "1"});
+  display_test::pause(0.2);
+  Tool({"xdotool", "mousemove", std::to_string((CellX(c1) + CellX(c2)) / 2),
+        std::to_string((CellY(r1) + CellY(r2)) / 2)});
+  display_test::pause(0.2);
+  Tool({"xdotool", "mousemove", std::to_string(CellX(c2)), std::to_string(CellY(r2))});
+  display_test::pause(0.2);
+  Tool({"xdotool", "mouseup", "1"});
+  display_test::pause(0.3);
+}
+
+// "Set Grid", its mouse mode list opened on the arrow, "In blocks" (the list's second row)
+// clicked, and the dialog left with Esc, which keeps what the list chose.
+void PaintInBlocks() {
+  ClickButton(SetGrid.x, SetGrid.y);
+  display_test::pause(1);
+  Click(584 + 4, 415 + 4);
+  display_test::pause(0.8);
+  Tool({"xdotool", "mousemove", "600", std::to_string(415 + 22)});
+  display_test::pause(0.3);
+  Tool({"xdotool", "click", "1"});
+  display_test::pause(0.5);
+  Key("Escape");
+  display_test::pause(0.5);
 }
 
 // The viewer's picture: the dark bar over the bottom 100 rows, and many colours above it,
@@ -116,17 +147,20 @@ TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   ASSERT_TRUE(WaitFor(ToolbarShown)) << "the picker closes with the texture chosen";
   display_test::pause(0.3);
 
-  // A ring of walls round the viewer's starting cell (5, 5): two sides dragged, the other two
-  // clicked cell by cell.
+  // A ring of walls round the viewer's starting cell, file cell (5, 5), which is the editor's
+  // (6, 6): one side dragged with the button held, two clicked cell by cell, and the last
+  // one, after the turn to blocks, as a block dragged from its right end to its left.
   DragCells(2, 2, 8, 2);
-  DragCells(8, 8, 2, 8);
   for (int row = 3; row <= 7; ++row) {
     ClickCell(2, row);
     ClickCell(8, row);
   }
+  PaintInBlocks();
+  ASSERT_TRUE(WaitFor(ToolbarShown)) << "back on the map screen after Grid Setup";
+  BlockDrag(8, 8, 2, 8);
   ClickButton(DrawFloor.x, DrawFloor.y);
   display_test::pause(0.3);
-  for (int column = 4; column <= 6; ++column) ClickCell(column, 5);
+  BlockDrag(3, 3, 7, 7);
   ClickButton(DrawWall.x, DrawWall.y);
   display_test::pause(0.3);
 
@@ -155,8 +189,14 @@ TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
       walls += ring;
     }
   EXPECT_EQ(walls, 24);
-  for (int column = 4; column <= 6; ++column) EXPECT_EQ(map.at(LAYER_FLOOR, column, 5), 1);
-  EXPECT_EQ(map.at(LAYER_FLOOR, 3, 5), -1);
+  int floors = 0;
+  for (int row = 1; row <= 10; ++row)
+    for (int column = 1; column <= 10; ++column) {
+      bool inside = row >= 3 && row <= 7 && column >= 3 && column <= 7;
+      EXPECT_EQ(map.at(LAYER_FLOOR, column, row), inside ? 1 : -1) << column << "," << row;
+      floors += map.at(LAYER_FLOOR, column, row) == 1;
+    }
+  EXPECT_EQ(floors, 25) << "the floor block fills the inside of the ring";
 
   // The viewer beside the editor in the same folder, started on the map's name.
   std::filesystem::copy_file(std::string(RUN_DIR) + "/viewer", folder_ + "/viewer");
