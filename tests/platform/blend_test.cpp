@@ -101,7 +101,7 @@ TEST_F(TranslucentCopy, ImageCopiesMatchThePixelBlend) {
   for (const Case& c : cases) {
     Handle src = Noise(c.sw, c.sh, rng), dst = Noise(50, 40, rng);
     std::vector<uint32_t> before(image_pixels(dst), image_pixels(dst) + 50 * 40);
-    // The same copy onto a 256-colour-free reference: each pixel through blend_pixel by hand.
+    // A reference copy of the destination, blended below pixel by pixel.
     Handle ref = image_new(50, 40);
     std::copy(before.begin(), before.end(), image_pixels(ref));
     if (c.x2 < -1e8) {
