@@ -51,6 +51,18 @@ void PutLayer(int file, const int32_t* values, size_t count) {
   }
 }
 
+// After a step: once an error has been reported the file is given up, so that the one
+// failure is the only box the user has to answer. Nothing is left pending in it (a failed
+// write drops what it held), so closing it reports nothing more.
+bool StepDone(MapWriter& writer, bool opened = true) {
+  if (writer.Failed) return false;
+  if (error_log().size() == writer.ErrorsBefore) return true;
+  writer.Failed = true;
+  if (opened) file_close(writer.File);
+  if (file_exists(writer.Path)) file_delete(writer.Path);
+  return false;
+}
+
 }  // namespace
 
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
@@ -64,29 +76,39 @@ bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
   writer.Expected = static_cast<int64_t>(head.size()) + 8 +
                     12 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
   writer.File = file_number_next();
-  file_open(path, FILE_OUTPUT, writer.File);
+  file_open(path, FILE_OUTPUT, writer.File);  // emptied first: it may be an older, longer file
+  if (!StepDone(writer, false)) return false;
   file_close(writer.File);
+  if (!StepDone(writer, false)) return false;
   file_open(path, FILE_BINARY, writer.File);
+  if (!StepDone(writer, false)) return false;
   file_put(writer.File, head.data(), head.size());
   for (const MapTextureData& t : textures) {
     writer.Expected += static_cast<int64_t>(t.Bytes.size());
     if (!t.Bytes.empty()) file_put(writer.File, t.Bytes.data(), t.Bytes.size());
+    if (!StepDone(writer)) return false;
   }
   std::vector<uint8_t> size;
   PutI32(size, w);
   PutI32(size, h);
   file_put(writer.File, size.data(), size.size());
-  return true;
+  return StepDone(writer);
 }
 
-void MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count) {
+bool MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count) {
+  if (writer.Failed) return false;
   if (count) PutLayer(writer.File, values, count);
+  return StepDone(writer);
 }
 
 bool MapFileWriteEnd(MapWriter& writer) {
+  if (writer.Failed) return false;
   const bool complete = file_length(writer.File) == writer.Expected;
+  if (!StepDone(writer)) return false;
   file_close(writer.File);
-  if (complete && error_log().size() == writer.ErrorsBefore) return true;
+  if (!StepDone(writer, false)) return false;
+  if (complete) return true;
+  writer.Failed = true;
   if (file_exists(writer.Path)) file_delete(writer.Path);
   return false;
 }
@@ -97,6 +119,7 @@ bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& te
   MapWriter writer;
   if (!MapFileWriteBegin(writer, path, textures, cell_count, w, h)) return false;
   const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-  for (const int32_t* layer : {wall, floor, ceiling}) MapFileWriteCells(writer, layer, cells);
+  for (const int32_t* layer : {wall, floor, ceiling})
+    if (!MapFileWriteCells(writer, layer, cells)) return false;
   return MapFileWriteEnd(writer);
 }

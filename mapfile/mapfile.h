@@ -110,19 +110,21 @@ bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& te
                   const int32_t* floor, const int32_t* ceiling);
 
 // The same in steps, for writers that produce the layers a piece at a time: Begin writes
-// everything before the layers (false: nothing written, as above), Cells appends layer values
-// (3*w*h in all, wall, floor, ceiling), End closes and answers whether the file is complete;
-// an incomplete file is removed.
+// everything before the layers, Cells appends layer values (3*w*h in all, wall, floor,
+// ceiling), End closes and answers whether the file is complete. Each step answers false
+// once the file has failed: the writing stops at the first error reported (one box), and
+// the failed file is closed and removed at once, so a writer just stops calling.
 struct MapWriter {
   int File = 0;
   std::string Path;
   int64_t Expected = 0;
   size_t ErrorsBefore = 0;
+  bool Failed = false;
 };
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                        const std::vector<MapTextureData>& textures, int32_t cell_count,
                        int32_t w, int32_t h);
-void MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count);
+bool MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count);
 bool MapFileWriteEnd(MapWriter& writer);
 
 // ---- preview

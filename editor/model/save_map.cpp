@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/model/document_dialog.h"
+#include "editor/model/file_open_checked.h"
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
@@ -33,12 +34,13 @@ int32_t PaintedCells(int w, int h) {
 }
 
 // A texture file read once, so the size in the directory and the bytes embedded always agree.
-// A file that no longer exists is embedded empty; it is not created.
+// A file that no longer exists is embedded empty; it is not created. One that cannot be
+// opened is reported once by the open and embedded empty as well.
 std::vector<uint8_t> TextureFileBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (path.empty() || !file_exists(path)) return bytes;
   int file = file_number_next();
-  file_open(path, FILE_BINARY, file);
+  if (!FileOpenChecked(path, FILE_BINARY, file)) return bytes;
   int64_t length = file_length(file);
   if (length > 0) {
     bytes.resize(static_cast<size_t>(length));
@@ -79,8 +81,8 @@ int32_t TextureNumber(const TextureNumbers& t, int32_t g) {
 }
 
 // Grid cells as file values, a row at a time: -1 for an empty cell, else the texture's
-// number from 1.
-void WriteLayer(MapWriter& writer, Grid2<int32_t>& grid, const TextureNumbers& numbers, int w,
+// number from 1. false as soon as the file has failed.
+bool WriteLayer(MapWriter& writer, Grid2<int32_t>& grid, const TextureNumbers& numbers, int w,
                 int h) {
   std::vector<int32_t> values(static_cast<size_t>(w));
   for (int y = 1; y <= h; ++y) {
@@ -89,8 +91,9 @@ void WriteLayer(MapWriter& writer, Grid2<int32_t>& grid, const TextureNumbers& n
       int32_t g = row ? row[x - 1] : grid(x, y);
       values[static_cast<size_t>(x - 1)] = g == 0 ? MAP_EMPTY_CELL : TextureNumber(numbers, g);
     }
-    MapFileWriteCells(writer, values.data(), values.size());
+    if (!MapFileWriteCells(writer, values.data(), values.size())) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -125,17 +128,23 @@ bool SaveMap(std::string& name) {
   }
   const TextureNumbers numbers = MakeTextureNumbers();
 
-  if (!dir_exists("MAP")) dir_make("MAP");
+  // Every step stops the save at the first failure, which its own box has reported: a file
+  // that cannot be written must not raise a box for each of its rows.
+  if (!dir_exists("MAP")) {
+    const size_t errors = error_log().size();
+    dir_make("MAP");
+    if (error_log().size() != errors) return false;
+  }
   // Written beside its final name and renamed into place: a failed save leaves any old map
   // of that name as it was.
   const std::string part = path + ".part";
   MapWriter writer;
   if (!MapFileWriteBegin(writer, part, textures, cell_count, w, h)) return false;
-  WriteLayer(writer, WallGrid, numbers, w, h);
-  WriteLayer(writer, FloorGrid, numbers, w, h);
-  WriteLayer(writer, CeilingGrid, numbers, w, h);
-  if (!MapFileWriteEnd(writer)) return false;
+  if (!WriteLayer(writer, WallGrid, numbers, w, h) || !WriteLayer(writer, FloorGrid, numbers, w, h) ||
+      !WriteLayer(writer, CeilingGrid, numbers, w, h) || !MapFileWriteEnd(writer))
+    return false;
   if (file_rename(part, path)) return true;
-  if (file_exists(part)) file_delete(part);
+  file_delete(part);
+  error_raise(ERR_PATH_ACCESS);  // something in the way of the map file's own name
   return false;
 }

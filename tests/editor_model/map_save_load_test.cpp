@@ -1,5 +1,7 @@
 // Saving the model as a map file and loading it back; refusing files that are not maps.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "tests/editor_model/model_fixture.h"
 
@@ -268,15 +270,80 @@ TEST_F(SaveLoadTest, GridValuesGetTheNumbersOfTheFirstMatchingEntry) {
   }
 }
 
-TEST_F(SaveLoadTest, FailedSaveSaysSoAndKeepsTheOldMap) {
-  AddTexture("a.bmp", 1);
-  std::filesystem::create_directory("MAP");
-  WriteFile("MAP/keep.MAP", "old map");
-  std::filesystem::create_directory("MAP/keep.MAP.part");  // the temporary name is taken
-  headless::box_answers(std::vector<bool>(20, true));
-  std::string name = "keep.MAP";
-  EXPECT_FALSE(SaveMap(name));
-  EXPECT_EQ(ReadFile("MAP/keep.MAP"), "old map");
+// Something in the way of the save: exactly one error box, the save answers false, the old
+// map keeps its bytes and no part file stays behind. The tests run as a user whom
+// permissions never stop, so folders stand where files should go.
+class FailedSaveTest : public SaveLoadTest {
+ protected:
+  void SetUp() override {
+    SaveLoadTest::SetUp();
+    ModelClear();
+    MapWidth = MapHeight = 100;
+    ModelInit();
+    const int32_t a = AddTexture("a.bmp", 1);
+    Paint(WallGrid, 5, 5, a);
+    old_map = Save("keep.MAP");
+    Paint(FloorGrid, 6, 6, a);  // the map now differs from the saved one
+    headless::box_answers(std::vector<bool>(400, true));
+    error_log_clear();
+  }
+  // Saves over the old map, expecting one error of `number` and the old bytes kept.
+  void ExpectOneFailure(int number) {
+    std::string name = "keep.MAP";
+    EXPECT_FALSE(SaveMap(name));
+    ASSERT_EQ(error_log().size(), 1u) << error_log().back().number;
+    EXPECT_EQ(error_log()[0].number, number);
+    EXPECT_EQ(error_log()[0].place, "SaveMap");
+    EXPECT_EQ(headless::boxes().size(), 1u);
+    EXPECT_FALSE(std::filesystem::is_regular_file("MAP/keep.MAP.part"));
+  }
+  std::string old_map;
+};
+
+TEST_F(FailedSaveTest, FolderInThePlaceOfThePartFile) {
+  std::filesystem::create_directory("MAP/keep.MAP.part");
+  ExpectOneFailure(ERR_PERMISSION);
+  EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
+  EXPECT_TRUE(std::filesystem::is_empty("MAP/keep.MAP.part")) << "the folder is left as it was";
+}
+
+TEST_F(FailedSaveTest, FolderInThePlaceOfTheMapFile) {
+  std::filesystem::remove("MAP/keep.MAP");
+  std::filesystem::create_directories("MAP/keep.MAP/inside");
+  ExpectOneFailure(ERR_PATH_ACCESS);
+  EXPECT_FALSE(std::filesystem::exists("MAP/keep.MAP.part"));
+  EXPECT_TRUE(std::filesystem::is_directory("MAP/keep.MAP/inside"));
+}
+
+TEST_F(FailedSaveTest, FileInThePlaceOfTheMapFolder) {
+  std::filesystem::remove_all("MAP");
+  WriteFile("MAP", old_map);
+  ExpectOneFailure(ERR_PATH_ACCESS);
+  EXPECT_EQ(ReadFile("MAP"), old_map);
+}
+
+// A write that the host refuses part way (the file size limit stands in for a full disk).
+TEST_F(FailedSaveTest, WriteRefusedPartWay) {
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = 4096;
+  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &tight);
+  ExpectOneFailure(ERR_PATH_ACCESS);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
+  EXPECT_FALSE(std::filesystem::exists("MAP/keep.MAP.part"));
+}
+
+TEST_F(FailedSaveTest, AfterTheFailureASaveWorksAgain) {
+  std::filesystem::create_directory("MAP/keep.MAP.part");
+  ExpectOneFailure(ERR_PERMISSION);
+  std::filesystem::remove("MAP/keep.MAP.part");
+  std::string saved = Save("keep.MAP");
+  EXPECT_NE(saved, old_map);
+  EXPECT_EQ(I32At(saved, 9), 2) << "two painted cells";
 }
 
 TEST(FileNames, FinalComponentOfAPath) {
