@@ -12,12 +12,6 @@ class AreaEditTest : public AreaTest {
     FillMap();
     before_ = AllCells();
   }
-  // What ClearArea leaves in a cell.
-  static CellState Cleared(CellState c) {
-    c.wall = c.ceiling = c.floor = c.kind = c.object = 0;
-    for (HeightRecord* h : {&c.wall_h, &c.ceiling_h, &c.floor_h}) h->HeightFrom = h->HeightTo = 0;
-    return c;
-  }
   MapCells before_;
 };
 

@@ -114,3 +114,18 @@ inline void ExpectCells(const MapCells& want) {
     for (int x = 0; x < static_cast<int>(want[y].size()); ++x)
       EXPECT_EQ(CellAt(x, y), want[y][x]) << "cell (" << x << ", " << y << ")";
 }
+
+// What "Delete all in this area" leaves in a cell.
+inline CellState Cleared(CellState c) {
+  c.wall = c.ceiling = c.floor = c.kind = c.object = 0;
+  for (HeightRecord* h : {&c.wall_h, &c.ceiling_h, &c.floor_h}) h->HeightFrom = h->HeightTo = 0;
+  return c;
+}
+
+// The pixels of an image, rows top to bottom.
+inline std::vector<uint32_t> Pixels(Handle image) {
+  std::vector<uint32_t> p;
+  for (int y = 0; y < image_height(image); ++y)
+    for (int x = 0; x < image_width(image); ++x) p.push_back(pixel_get(image, x, y));
+  return p;
+}
