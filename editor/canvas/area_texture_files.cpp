@@ -5,15 +5,16 @@
 std::string SaveTextureFile(Handle image, float& n) {
   if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
   const std::string folder = dir_current() + "\\textures\\";
-  std::string name;
   for (;;) {
-    name = folder + "Rotated_texture" + number_text_f32(n) + ".PNG";
+    const std::string name = folder + "Rotated_texture" + number_text_f32(n) + ".PNG";
     n += 1;
-    if (!file_exists(name)) break;
+    // The writer never replaces a file and says so: that answer is the test for a free
+    // name, so the folder is searched once per name and not twice.
+    const int written =
+        image_save(name, image, 0, 0, image_width(image) - 1, image_height(image) - 1);
+    if (written == 1) continue;
+    return written == -1 ? name : std::string();
   }
-  const int written =
-      image_save(name, image, 0, 0, image_width(image) - 1, image_height(image) - 1);
-  return written == -1 ? name : std::string();
 }
 
 void AppendTexture(Handle image, const std::string& path) {
