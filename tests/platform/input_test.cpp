@@ -33,6 +33,10 @@ TEST_F(Input, MousePollTakesEventsAndKeepsTheLastOne) {
   EXPECT_EQ(mouse_button(1), -1);
   EXPECT_EQ(mouse_button(2), 0);
   EXPECT_EQ(mouse_wheel(), 0);
+  // The next event releases the left button whose press this drain took: the drain ends
+  // first, so the caller sees the press; the release comes with the next drain.
+  EXPECT_EQ(mouse_poll(), 0);
+  EXPECT_EQ(mouse_button(1), -1);
   EXPECT_EQ(mouse_poll(), -1);
   EXPECT_EQ(mouse_button(1), 0);
   EXPECT_EQ(mouse_button(2), -1);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -24,26 +25,19 @@ pid_t xvfb_pid = -1;
 std::string display;
 int screen_w = 0, screen_h = 0;
 int counter = 0;
+std::string work_dir;  // screenshots and the children's error output
 
-std::string temp_dir() {
-  static std::string dir;
-  if (dir.empty()) {
-    char name[] = "/tmp/window_test_XXXXXX";
-    if (mkdtemp(name)) dir = name;
+const std::string& temp_dir() {
+  if (work_dir.empty()) {
+    char name[] = "/tmp/display_test_XXXXXX";
+    if (mkdtemp(name)) work_dir = name;
   }
-  return dir;
+  return work_dir;
 }
 
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-pid_t lock_owner(const std::string& lock) {
-  std::ifstream in(lock);
-  long pid = 0;
-  in >> pid;
-  return pid_t(pid);
 }
 
 std::vector<char*> c_args(const std::vector<std::string>& args) {
@@ -64,6 +58,44 @@ void child_environment(bool with_display, const std::vector<std::string>& env) {
   for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
 }
 
+// The server writes its display number, then a line end, to `fd` once it takes
+// connections; "" when it ends or stays silent first.
+std::string read_display_number(int fd, pid_t server, double seconds) {
+  std::string text;
+  double end = now() + seconds;
+  while (text.find('\n') == std::string::npos && now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      if (waitpid(server, nullptr, WNOHANG) == server) return "";
+      continue;
+    }
+    char buf[32];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return "";
+    text.append(buf, size_t(n));
+  }
+  size_t nl = text.find('\n');
+  if (nl == std::string::npos || nl == 0) return "";
+  return ":" + text.substr(0, nl);
+}
+
+bool answers(const std::string& name, double seconds) {
+  double end = now() + seconds;
+  for (;;) {
+    if (Display* d = XOpenDisplay(name.c_str())) {
+      XCloseDisplay(d);
+      return true;
+    }
+    if (now() >= end) return false;
+    pause(0.05);
+  }
+}
+
+void end_server(pid_t pid) {
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 double now() {
@@ -75,55 +107,52 @@ void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 
 const std::string& display_name() { return display; }
 
+// The server takes the first display number that no other server holds, by creating its
+// lock file, which cannot race: test programs started side by side never share a server.
 std::string xvfb_start(int width, int height) {
   if (xvfb_pid > 0) return display;
   if (!exists("/usr/bin/Xvfb")) return "";
-  for (int n = 90; n < 140; ++n) {
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (exists(socket) || exists(lock)) continue;
-    std::string name = ":" + std::to_string(n);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_t pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the tests, however they end
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      auto args = c_args({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-      execv("/usr/bin/Xvfb", args.data());
-      _exit(127);
-    }
-    // Test programs running side by side may race for a number: the server that owns
-    // it is the one named in the lock file.
-    double end = now() + 10;
-    bool ours = false;
-    while (now() < end && !ours) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // the number was taken meanwhile
-      ours = exists(socket) && lock_owner(lock) == pid;
-      if (!ours) pause(0.02);
-    }
-    if (!ours) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-      continue;
-    }
-    xvfb_pid = pid;
-    display = name;
-    screen_w = width;
-    screen_h = height;
-    pause(0.2);
-    return display;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return "";
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::string fd = std::to_string(fds[1]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the tests, however they end
+    fcntl(fds[1], F_SETFD, 0);         // the one descriptor the server inherits
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    auto args = c_args({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
+                        "-noreset"});
+    execv("/usr/bin/Xvfb", args.data());
+    _exit(127);
   }
-  return "";
+  close(fds[1]);
+  std::string name = pid > 0 ? read_display_number(fds[0], pid, 30) : "";
+  close(fds[0]);
+  if (pid > 0 && (name.empty() || !answers(name, 10))) {
+    end_server(pid);
+    return "";
+  }
+  if (pid < 0) return "";
+  xvfb_pid = pid;
+  display = name;
+  screen_w = width;
+  screen_h = height;
+  return display;
 }
 
 void xvfb_stop() {
-  if (xvfb_pid <= 0) return;
-  kill(xvfb_pid, SIGTERM);
-  waitpid(xvfb_pid, nullptr, 0);
+  if (xvfb_pid > 0) end_server(xvfb_pid);
   xvfb_pid = -1;
   display.clear();
+  if (!work_dir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(work_dir, ignored);
+    work_dir.clear();
+  }
 }
 
 std::string program_path(const std::string& name) {
@@ -134,7 +163,8 @@ Child spawn(const std::vector<std::string>& args, bool with_display,
             const std::vector<std::string>& env) {
   Child c;
   int fds[2];
-  if (pipe(fds) != 0) return c;
+  if (pipe2(fds, O_CLOEXEC) != 0) return c;
+  fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // room for a chatty child that nobody reads
   c.err_file = temp_dir() + "/stderr_" + std::to_string(++counter) + ".txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -145,7 +175,7 @@ Child spawn(const std::vector<std::string>& args, bool with_display,
     if (err >= 0) dup2(err, 2);
     child_environment(with_display, env);
     auto argv = c_args(args);
-    execv(args[0].c_str(), argv.data());
+    execvp(args[0].c_str(), argv.data());
     _exit(127);
   }
   close(fds[1]);

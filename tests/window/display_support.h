@@ -1,5 +1,7 @@
-// A private X display (Xvfb) for the window tests, the programs they start on it, and
-// what the tests look at: screenshots, typed keys and clicks (xdotool), close requests.
+// A private X display (Xvfb) for every test that needs one (window, viewer and editor
+// programs), the programs the tests start on it, and what the tests look at: screenshots,
+// typed keys and clicks (xdotool), close requests. Each test program has its own server,
+// so tests running side by side never see each other's windows.
 #pragma once
 
 #include <sys/types.h>
@@ -10,11 +12,14 @@
 
 namespace display_test {
 
-// Starts Xvfb on the first free display number from 90 upward; "" when it cannot.
+// Starts Xvfb on a display number the server picks itself and waits until it answers;
+// its name (":n"), or "" when it cannot. Started once: later calls give the same name.
 std::string xvfb_start(int width = 1024, int height = 768);
+// Ends the server and removes the screenshots and error outputs kept so far.
 void xvfb_stop();
 const std::string& display_name();
 
+// A small program of the window tests (tests/window/programs) by name.
 std::string program_path(const std::string& name);
 
 struct Child {
@@ -24,7 +29,7 @@ struct Child {
   std::string err_file;  // the child's standard error goes here
 };
 
-// Starts a program with DISPLAY set (unless `with_display` is false) and the given
+// Starts a program (a path, or a name looked up in PATH) with DISPLAY set (unless `with_display` is false) and the given
 // extra environment entries ("NAME=value").
 Child spawn(const std::vector<std::string>& args, bool with_display = true,
             const std::vector<std::string>& env = {});

@@ -1,0 +1,3 @@
+#include "editor/shell/settings_dialogs.h"
+
+void HeightSetupDialog() {}
