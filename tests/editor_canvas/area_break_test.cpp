@@ -5,7 +5,7 @@
 
 namespace {
 
-class BreakTest : public AreaTest {
+class AreaBreakTest : public AreaTest {
  protected:
   void SetUp() override {
     AreaTest::SetUp();
@@ -29,7 +29,7 @@ class BreakTest : public AreaTest {
   Handle texture_ = 0;
 };
 
-TEST_F(BreakTest, SixtyFourSquareOverThreeByTwoMakesSixTilesAndFiles) {
+TEST_F(AreaBreakTest, SixtyFourSquareOverThreeByTwoMakesSixTilesAndFiles) {
   BreakTextureIntoArea(2, 2, 4, 3);
   ASSERT_EQ(TextureList.hi, 7);
   for (int k = 0; k < 6; ++k) {
@@ -51,13 +51,13 @@ TEST_F(BreakTest, SixtyFourSquareOverThreeByTwoMakesSixTilesAndFiles) {
   EXPECT_TRUE(NoErrors());
 }
 
-TEST_F(BreakTest, OneCellGetsTheWholeTexture) {
+TEST_F(AreaBreakTest, OneCellGetsTheWholeTexture) {
   BreakTextureIntoArea(5, 5, 5, 5);
   ASSERT_EQ(TextureList.hi, 2);
   EXPECT_EQ(Pixels(WallGrid(5, 5)), TexturePart(0, 0, 64, 64));
 }
 
-TEST_F(BreakTest, ReverseDragGivesTheSameTiles) {
+TEST_F(AreaBreakTest, ReverseDragGivesTheSameTiles) {
   BreakTextureIntoArea(2, 2, 4, 3);
   std::vector<std::vector<uint32_t>> forward;
   for (int y = 2; y <= 3; ++y)
@@ -72,7 +72,7 @@ TEST_F(BreakTest, ReverseDragGivesTheSameTiles) {
   EXPECT_EQ(TextureList(13).FilePath, TileName(11));
 }
 
-TEST_F(BreakTest, NoTextureChosenChangesNothingAndDoesNotWait) {
+TEST_F(AreaBreakTest, NoTextureChosenChangesNothingAndDoesNotWait) {
   CurrentTexture = 0;
   headless::mouse(headless::NOW, 0, 100, 100, 1);
   mouse_poll();
@@ -83,7 +83,7 @@ TEST_F(BreakTest, NoTextureChosenChangesNothingAndDoesNotWait) {
   EXPECT_NE(mouse_button(1), 0);
 }
 
-TEST_F(BreakTest, TilesGoIntoTheActiveLayerBesideTheWalls) {
+TEST_F(AreaBreakTest, TilesGoIntoTheActiveLayerBesideTheWalls) {
   Latch(BtnDrawFloor);
   Paint(WallGrid, 3, 3, texture_);
   BreakTextureIntoArea(3, 3, 4, 3);
@@ -93,7 +93,7 @@ TEST_F(BreakTest, TilesGoIntoTheActiveLayerBesideTheWalls) {
   EXPECT_EQ(CellKindGrid(4, 3), 2);
 }
 
-TEST_F(BreakTest, TileNamesSkipTheFilesThereAsTheFirstFreeNameWould) {
+TEST_F(AreaBreakTest, TileNamesSkipTheFilesThereAsTheFirstFreeNameWould) {
   WriteFile("TEXTURES/Rotated_texture 0.PNG", "x");
   WriteFile("TEXTURES/rotated_texture 2.png", "x");  // names match whatever their case
   BreakTextureIntoArea(1, 1, 3, 1);
@@ -103,7 +103,7 @@ TEST_F(BreakTest, TileNamesSkipTheFilesThereAsTheFirstFreeNameWould) {
   EXPECT_EQ(TextureList(4).FilePath, TileName(4));
 }
 
-TEST_F(BreakTest, TileNotWrittenIsNotAddedAndTheFailureIsReportedOnce) {
+TEST_F(AreaBreakTest, TileNotWrittenIsNotAddedAndTheFailureIsReportedOnce) {
   std::filesystem::create_directories("TEXTURES/Rotated_texture 1.PNG");
   std::filesystem::create_directories("TEXTURES/Rotated_texture 3.PNG");
   BreakTextureIntoArea(1, 1, 4, 1);
@@ -118,7 +118,7 @@ TEST_F(BreakTest, TileNotWrittenIsNotAddedAndTheFailureIsReportedOnce) {
   EXPECT_NE(headless::boxes()[0].text.find("BreakTextureIntoArea"), std::string::npos);
 }
 
-TEST_F(BreakTest, AreaReachingPastTheGridMakesTilesForItsCellsOnly) {
+TEST_F(AreaBreakTest, AreaReachingPastTheGridMakesTilesForItsCellsOnly) {
   BreakTextureIntoArea(15, 12, 9, 7);
   ASSERT_EQ(TextureList.hi, 5);  // 2 by 2 cells are left of the area
   EXPECT_EQ(image_width(WallGrid(9, 7)), 32);
@@ -126,7 +126,7 @@ TEST_F(BreakTest, AreaReachingPastTheGridMakesTilesForItsCellsOnly) {
   EXPECT_TRUE(NoErrors());
 }
 
-TEST_F(BreakTest, WaitsForTheLeftButtonBeforeReturning) {
+TEST_F(AreaBreakTest, WaitsForTheLeftButtonBeforeReturning) {
   headless::mouse(headless::NOW, 0, 100, 100, 1);
   mouse_poll();
   headless::mouse(headless::AFTER_POLLS, 10, 100, 100, 0);
@@ -135,7 +135,7 @@ TEST_F(BreakTest, WaitsForTheLeftButtonBeforeReturning) {
   EXPECT_TRUE(headless::display_auto_on());
 }
 
-TEST_F(BreakTest, ChosenFromTheAreaMenu) {
+TEST_F(AreaBreakTest, ChosenFromTheAreaMenu) {
   Select(2, 3, 1, 2, 2);
   EXPECT_EQ(TextureList.hi, 5);
   EXPECT_EQ(WallGrid(1, 2), TextureList(2).Handle);

@@ -8,7 +8,7 @@
 
 namespace {
 
-class FlipTest : public AreaTest {
+class AreaFlipTest : public AreaTest {
  protected:
   void SetUp() override {
     AreaTest::SetUp();
@@ -44,7 +44,7 @@ class FlipTest : public AreaTest {
 
 // Block (2..4, 2..3), three wide:   A  0  B
 //                                  -1  A  C
-TEST_F(FlipTest, EachWayMovesCellsAndMirrorsPictures) {
+TEST_F(AreaFlipTest, EachWayMovesCellsAndMirrorsPictures) {
   struct Case {
     int way;
     const char* name;
@@ -90,7 +90,7 @@ TEST_F(FlipTest, EachWayMovesCellsAndMirrorsPictures) {
   EXPECT_TRUE(NoErrors());
 }
 
-TEST_F(FlipTest, OnlyTheActiveLayerFlips) {
+TEST_F(AreaFlipTest, OnlyTheActiveLayerFlips) {
   Latch(BtnDrawFloor);
   Paint(FloorGrid, 1, 1, a_);
   Paint(WallGrid, 1, 1, b_);
@@ -102,14 +102,14 @@ TEST_F(FlipTest, OnlyTheActiveLayerFlips) {
   EXPECT_EQ(CellKindGrid(2, 1), 2);
 }
 
-TEST_F(FlipTest, EscBringsTheListBack) {
+TEST_F(AreaFlipTest, EscBringsTheListBack) {
   Paint(WallGrid, 3, 3, a_);
   ScriptEsc();
   Flip(3, 3, 3, 3, 2);
   EXPECT_EQ(Pixels(WallGrid(3, 3)), Mirrored(a_, 2));
 }
 
-TEST_F(FlipTest, SavedAndReloadedMapKeepsTheFlippedPictures) {
+TEST_F(AreaFlipTest, SavedAndReloadedMapKeepsTheFlippedPictures) {
   Paint(WallGrid, 1, 1, a_);
   Paint(WallGrid, 2, 1, b_);
   Flip(1, 1, 2, 1, 1);
@@ -122,7 +122,7 @@ TEST_F(FlipTest, SavedAndReloadedMapKeepsTheFlippedPictures) {
   EXPECT_TRUE(NoErrors());
 }
 
-TEST_F(FlipTest, PicturesNothingUsesAnyMoreAreFreed) {
+TEST_F(AreaFlipTest, PicturesNothingUsesAnyMoreAreFreed) {
   const Handle loose = image_copy(a_);  // a picture a cell holds outside the list
   const Handle shared = image_copy(b_);
   Paint(WallGrid, 1, 1, loose);
@@ -135,7 +135,7 @@ TEST_F(FlipTest, PicturesNothingUsesAnyMoreAreFreed) {
   EXPECT_EQ(Pixels(WallGrid(2, 1)), Mirrored(a_, 3));
 }
 
-TEST_F(FlipTest, PictureThatCannotBeWrittenLeavesEverythingAsItWas) {
+TEST_F(AreaFlipTest, PictureThatCannotBeWrittenLeavesEverythingAsItWas) {
   Paint(WallGrid, 1, 1, a_);
   Paint(WallGrid, 2, 1, b_);
   // A folder in the way of the second file: the first is written, the second is not.
@@ -152,7 +152,7 @@ TEST_F(FlipTest, PictureThatCannotBeWrittenLeavesEverythingAsItWas) {
   EXPECT_NE(headless::boxes()[0].text.find("FlipAreaTextures"), std::string::npos);
 }
 
-TEST_F(FlipTest, AreaWhollyOffTheGridAsksNothing) {
+TEST_F(AreaFlipTest, AreaWhollyOffTheGridAsksNothing) {
   FlipAreaTextures(11, 2, 20, 5);
   EXPECT_TRUE(headless::frames().empty());
   EXPECT_TRUE(NoErrors());

@@ -8,7 +8,7 @@ namespace {
 using headless::AFTER_FRAMES;
 using headless::NOW;
 
-class BlockHeightTest : public AreaTest {
+class AreaBlockHeightTest : public AreaTest {
  protected:
   void SetUp() override {
     AreaTest::SetUp();
@@ -44,7 +44,7 @@ class BlockHeightTest : public AreaTest {
   MapCells before_;
 };
 
-TEST_F(BlockHeightTest, DoneWritesTheSixHeightsIntoEveryCellFromAnyCorner) {
+TEST_F(AreaBlockHeightTest, DoneWritesTheSixHeightsIntoEveryCellFromAnyCorner) {
   struct Case {
     const char* name;
     int x1, y1, x2, y2;
@@ -69,7 +69,7 @@ TEST_F(BlockHeightTest, DoneWritesTheSixHeightsIntoEveryCellFromAnyCorner) {
   EXPECT_EQ(FloorHeightFrom, -3);
 }
 
-TEST_F(BlockHeightTest, BackAfterChangesLeavesEverythingAndWaitsForTheRelease) {
+TEST_F(AreaBlockHeightTest, BackAfterChangesLeavesEverythingAndWaitsForTheRelease) {
   ScriptSpinnerClick(1, 455, 258);
   ScriptButton(3, 420);
   BlockHeightSetupDialog(1, 1, 10, 8);
@@ -78,7 +78,7 @@ TEST_F(BlockHeightTest, BackAfterChangesLeavesEverythingAndWaitsForTheRelease) {
   EXPECT_EQ(WallHeightFrom, -2);
 }
 
-TEST_F(BlockHeightTest, DialogShowsItsBoxOverTheLastFrameWithTheValues) {
+TEST_F(AreaBlockHeightTest, DialogShowsItsBoxOverTheLastFrameWithTheValues) {
   dest_set(FramePage);
   dest_clear(0xFF102030);
   dest_set(display_get());
@@ -91,7 +91,7 @@ TEST_F(BlockHeightTest, DialogShowsItsBoxOverTheLastFrameWithTheValues) {
   EXPECT_EQ(headless::frame_pixel(f, 510, 240), 0xFF464646u);  // its fill
 }
 
-TEST_F(BlockHeightTest, AreaReachingPastTheGridIsCut) {
+TEST_F(AreaBlockHeightTest, AreaReachingPastTheGridIsCut) {
   ScriptButton(1, 250);
   BlockHeightSetupDialog(0, 0, 30, 20);
   MapCells want = before_;
@@ -101,7 +101,7 @@ TEST_F(BlockHeightTest, AreaReachingPastTheGridIsCut) {
   EXPECT_TRUE(NoErrors());
 }
 
-TEST_F(BlockHeightTest, ChosenFromTheAreaMenu) {
+TEST_F(AreaBlockHeightTest, ChosenFromTheAreaMenu) {
   ScriptButton(10, 250);
   Select(3, 3, 2, 2, 5);
   EXPECT_TRUE(LeftButtonUpAndQueueEmpty());
