@@ -6,10 +6,13 @@
 // picker_frame_presented: the same with the frame handed over (frame_display).
 // picker_new_highlight: the highlight moved to the map in every frame, so its picture is
 // made anew each time, as a frame that made it every time would cost.
+// picker_open_10000, picker_frame_10000: the texture picker over a folder of 10,000 files:
+// opening (listing, groups, backdrop) and one frame after it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,15 @@ void MakeMaps() {
                  floor.data(), ceiling.data());
 }
 
+void MakeTextures() {
+  std::filesystem::create_directory("TEXTURES");
+  char name[32];
+  for (int i = 0; i < 10000; ++i) {
+    std::snprintf(name, sizeof name, "TEXTURES/f%05d.%s", i, i % 2 ? "png" : "jpg");
+    std::ofstream(name, std::ios::binary) << "x";
+  }
+}
+
 void LoadIcons() {
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / "bin");
@@ -102,6 +114,23 @@ void picker_new_highlight(benchmark::State& state) {
   }
 }
 
+void picker_open_10000(benchmark::State& state) {
+  PickerState textures;
+  for (auto _ : state) {
+    PickerOpen(textures, "JPGBMPGIFPNG");
+    if (textures.PickList.count() != 10000) state.SkipWithError("listing");
+  }
+  PickerClose(textures);
+}
+
+void picker_frame_10000(benchmark::State& state) {
+  PickerState textures;
+  PickerOpen(textures, "JPGBMPGIFPNG");
+  PickerFrame(textures);
+  for (auto _ : state) benchmark::DoNotOptimize(PickerFrame(textures));
+  PickerClose(textures);
+}
+
 void frame_memcpy(benchmark::State& state) {
   std::vector<uint32_t> from(size_t(W) * H, 0xFF464646u), to(size_t(W) * H);
   for (auto _ : state) {
@@ -117,6 +146,8 @@ void frame_memcpy(benchmark::State& state) {
 BENCHMARK(picker_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(picker_frame_presented)->Unit(benchmark::kMicrosecond);
 BENCHMARK(picker_new_highlight)->Unit(benchmark::kMillisecond);
+BENCHMARK(picker_open_10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(picker_frame_10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_memcpy)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -133,6 +164,7 @@ int main(int argc, char** argv) {
   screen_set(image_new(W, H));
   LoadIcons();
   MakeMaps();
+  MakeTextures();
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -18,7 +18,7 @@ void ViewStepRight(float by) {
 
 void ViewStepDown(float by) {
   ViewTop += by;
-  ViewBottom = ViewTop + 35;
+  ViewBottom = ViewTop + ViewRowsSpan;
 }
 
 bool CanGoRight() { return ViewRight < LastColumn(); }
@@ -103,7 +103,7 @@ void ViewClampAndHover(MapFrame& f) {
   if (ViewTop > ViewTopLimit()) ViewTop = ViewTopLimit();
   if (ViewTop < 0) ViewTop = 0;
   ViewRight = ViewLeft + CanvasColumns;
-  ViewBottom = ViewTop + 35;
+  ViewBottom = ViewTop + ViewRowsSpan;
   if (ViewRight > LastColumn()) ViewRight = LastColumn();
   if (ViewBottom > LastRow()) ViewBottom = LastRow();
   f.HoverCellX = PixelColumn(static_cast<float>(mouse_x()));

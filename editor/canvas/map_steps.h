@@ -23,6 +23,7 @@ void PaletteSelect();
 void PaletteHighlight();
 // The list index drawn in slot 0 .. 6 of the current window, -1 when the slot is empty.
 int PaletteSlotEntry(int slot);
+// One entry up or down, the window following the selection.
 void PaletteUpStep();
 void PaletteDownStep();
 
@@ -30,6 +31,9 @@ void PaletteDownStep();
 constexpr int CellSize = 25;
 // Rows and columns of cells that the canvas shows.
 constexpr int CanvasColumns = 36, CanvasRows = 26;
+// ViewBottom lies this far below ViewTop: the layer loops visit more rows than the canvas
+// shows, and the rows past the 26th fail their screen test.
+constexpr int ViewRowsSpan = 35;
 bool OverCanvas(float x, float y);
 bool MouseOverCanvas();
 // Screen pixel to grid cell (not clamped; off the canvas too).

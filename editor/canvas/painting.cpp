@@ -104,9 +104,13 @@ void PaintCell(float x, float y, int layer) {
 }
 
 void PaintAndErase(MapFrame& f) {
+  // The idle timing may have taken the release of a press that this frame's drain held
+  // back: a button down at the start of the frame still paints or erases once.
+  const bool left = f.LeftHeld || mouse_button(1) != 0;
+  const bool middle = f.MiddleHeld || mouse_button(3) != 0;
   // Only a loaded texture is painted: -1 or 0 would store cells that count as present and
   // are saved, yet show nothing.
-  if (mouse_button(1) != 0 && CurrentTexture < -1) {
+  if (left && CurrentTexture < -1) {
     if (MouseMode == 0) {
       PaintCell(f.HoverCellX, f.HoverCellY, ActiveLayer());
       RefreshKind(f.HoverCellX, f.HoverCellY);
@@ -114,5 +118,5 @@ void PaintAndErase(MapFrame& f) {
       PaintBlock(f);
     }
   }
-  if (mouse_button(3) != 0) Erase(f);
+  if (middle) Erase(f);
 }

@@ -23,16 +23,12 @@ struct NameEntryState {
   float CursorStart = 0;
 };
 
-void PutFace(Handle image, double x, double y) {
-  if (image < -1) image_put(image, x, y);
-}
-
 void DrawNameEntryBox(const std::string& title) {
   DialogBoxDraw(kEntryFill);
   line_draw(398, 370, 624, 370, kWhite);
   line_draw(398, 390, 624, 390, kWhite);
-  PutFace(ToolButtons(BtnYes).ImageNormal, 420, 388);
-  PutFace(ToolButtons(BtnNo).ImageNormal, 545, 388);
+  DialogPutImage(ToolButtons(BtnYes).ImageNormal, 420, 388);
+  DialogPutImage(ToolButtons(BtnNo).ImageNormal, 545, 388);
   print_mode_set(2);
   text_print_at(465, 355, title);
 }
@@ -74,11 +70,11 @@ bool TypingLoop(NameEntryState& s, bool fresh) {
     DialogTakeMouseEvents();
     const bool held = mouse_button(1) != 0;
     if (InRect(mouse_x(), mouse_y(), 420, 388, 470, 418) != 0) {
-      PutFace(ToolButtons(BtnYes).ImageHover, 420, 388);
+      DialogPutImage(ToolButtons(BtnYes).ImageHover, 420, 388);
       if (held && NameAcceptable(s.Name)) break;
     }
     if (InRect(mouse_x(), mouse_y(), 545, 388, 595, 418) != 0) {
-      PutFace(ToolButtons(BtnNo).ImageHover, 545, 388);
+      DialogPutImage(ToolButtons(BtnNo).ImageHover, 545, 388);
       if (held) {
         WaitMouseRelease();
         return false;

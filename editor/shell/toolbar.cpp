@@ -20,6 +20,14 @@ std::string CaptionFontFile() {
   return file_exists(system) ? system : "arial.ttf";
 }
 
+// The byte 255 after "Ok" and "No" counts in the layout but is no letter: the caption
+// font would draw it as a y with diaeresis.
+std::string Printed(std::string line) {
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) == 255) c = ' ';
+  return line;
+}
+
 Handle ButtonFace(const CaptionLayout& layout, const FaceColors& colors, Handle font) {
   const Handle face = image_new(FaceWidth, FaceHeight, 32);
   dest_set(face);
@@ -28,8 +36,8 @@ Handle ButtonFace(const CaptionLayout& layout, const FaceColors& colors, Handle 
   box_fill(8, 8, 48, 28, colors.fill);
   print_mode_set(2);
   color_set_foreground(colors.text);
-  text_print_at(layout.X1, layout.Y1, layout.Line1);
-  if (!layout.Line2.empty()) text_print_at(layout.X2, layout.Y2, layout.Line2);
+  text_print_at(layout.X1, layout.Y1, Printed(layout.Line1));
+  if (!layout.Line2.empty()) text_print_at(layout.X2, layout.Y2, Printed(layout.Line2));
   color_set_foreground(0xFFFFFFFF);
   return face;
 }

@@ -221,6 +221,7 @@ TEST_F(DocumentDialogTest, CursorTurnsEveryFifthOfASecondAndAcrossMidnight) {
 TEST_F(DocumentDialogTest, QuitNoEndsTheProgramAfterFreeingFacesAndIcons) {
   Click(1, kQuitNoX, kQuitNoY);
   EXPECT_THROW(Run(DocQuit, "Save work and exit?"), ProgramEnded);
+  EXPECT_EQ(DialogMode, 1);  // the toolbar offered only Yes and No until the end
   EXPECT_TRUE(QuitImagesFreed());
   EXPECT_TRUE(image_valid(ToolButtons(BtnOk).ImageNormal));  // entry 0 is not freed
   EXPECT_TRUE(MapFiles().empty());

@@ -2,6 +2,8 @@
 // new cells are empty, and the height records keep every field.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "editor/model/model.h"
 #include "editor/shell/settings_dialogs.h"
 #include "platform/headless.h"
@@ -39,6 +41,9 @@ const SizeCase kSizes[] = {
     {"shrink columns", 100, 100, 50, 100}, {"only columns fewer", 100, 100, 60, 100},
     {"only rows more", 30, 20, 30, 45},    {"wider and lower", 40, 60, 70, 10},
 };
+
+// Cases are named by their name alone in test listings.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class GridResizeTest : public TempFolder, public testing::WithParamInterface<SizeCase> {};
 

@@ -2,6 +2,8 @@
 // limits of every value, the shrink warning, and the helpers FormatNumber and HasCellsBeyond.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <filesystem>
 
@@ -187,6 +189,9 @@ struct WarningCase {
   Answer answer;
   bool applies;
 };
+
+// Cases are named by their name alone in test listings.
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 class GridWarningTest : public SettingsDialogTest,
                         public testing::WithParamInterface<WarningCase> {};

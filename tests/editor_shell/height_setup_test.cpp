@@ -2,6 +2,8 @@
 // copy of the current texture, the paste mode list, and the images it gives back.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "editor/canvas/texture_tools.h"
@@ -100,6 +102,9 @@ struct ExitCase {
   Exit exit;
 };
 
+// Cases are named by their name alone in test listings.
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
 class HeightExitTest : public HeightSetupTest, public testing::WithParamInterface<ExitCase> {};
 
 TEST_P(HeightExitTest, EachWayOutKeepsWhatItShould) {
@@ -183,6 +188,9 @@ struct PasteModeCase {
   float mode;
 };
 
+// Cases are named by their name alone in test listings.
+void PrintTo(const PasteModeCase& c, std::ostream* os) { *os << c.name; }
+
 class PasteModeTest : public HeightSetupTest,
                       public testing::WithParamInterface<PasteModeCase> {};
 
@@ -241,6 +249,9 @@ struct SaveFailureCase {
   const char* name;
   bool folderIsAFile;  // else the free name is taken by a folder
 };
+
+// Cases are named by their name alone in test listings.
+void PrintTo(const SaveFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class RotatedSaveFailureTest : public HeightSetupTest,
                                public testing::WithParamInterface<SaveFailureCase> {};

@@ -160,3 +160,19 @@ TEST_F(Toolbar, InADialogOnlyYesAndNoAreDrawnAndReported) {
   EXPECT_EQ(DrawWithPointer(CentreX(BtnYes), CentreY(BtnYes), true), 0);
   EXPECT_EQ(FaceAt(BtnYes), Backdrop);
 }
+
+TEST_F(Toolbar, TheMarkAfterOkAndNoIsNotDrawn) {
+  // "No" and its byte 255 against "No" alone, written at the same place: the same pixels.
+  Handle plain = image_new(52, 33);
+  dest_set(plain);
+  font_set(static_cast<Handle>(ButtonFont));
+  box_draw(7, 7, 49, 29, NormalOutline);
+  box_fill(8, 8, 48, 28, NormalFill);
+  print_mode_set(2);
+  color_set_foreground(0xFF010101);
+  text_print_at(ButtonCaptionLayout(ToolButtons(BtnNo).Caption).X1, 15, "No");
+  dest_set(display_get());
+  for (int y = 0; y < 33; ++y)
+    for (int x = 0; x < 52; ++x)
+      ASSERT_EQ(pixel_get(ToolButtons(BtnNo).ImageNormal, x, y), pixel_get(plain, x, y)) << x << "," << y;
+}
