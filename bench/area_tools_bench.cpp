@@ -2,14 +2,11 @@
 // that the grids it touches hold over the area; break and flip beside writing one PNG file
 // of the size they write, which is what they spend their time on.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/canvas/area_tools.h"
 #include "editor/model/model.h"
 #include "platform/headless.h"
@@ -18,7 +15,6 @@
 namespace {
 
 constexpr int kAreaW = 40, kAreaH = 30, kPictures = 12;
-std::string folder;
 
 // A picture whose pixels all differ, so PNG compression has real work.
 Handle NoisyImage(int w, int h, uint32_t seed) {
@@ -55,14 +51,7 @@ void UndoNewTextures(int list_hi) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-  const size_t bytes = static_cast<size_t>(state.range(0));
-  std::vector<char> from(bytes, 1), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+  bench::MemcpyLoop(state, static_cast<size_t>(state.range(0)));
 }
 
 void BM_ClearArea(benchmark::State& state) {
@@ -142,19 +131,16 @@ BENCHMARK(BM_SavePng)->Arg(26)->Arg(64)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   platform_start(argc, argv, BACKEND_HEADLESS);
-  char pattern[] = "/tmp/area_tools_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  folder = pattern;
-  std::filesystem::current_path(folder);
+  const std::string folder = bench::EnterTempFolder("area_tools_bench");
+  if (folder.empty()) return 1;
   std::filesystem::create_directory("TEXTURES");
   headless::watchdog(1L << 40);
   headless::frames_kept(1);
-  screen_set(image_new(1024, 768));
+  screen_set(image_new(bench::FrameW, bench::FrameH));
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
+  bench::LeaveTempFolder(folder);
   return 0;
 }

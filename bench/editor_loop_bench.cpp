@@ -6,10 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
-#include <cstring>
 #include <filesystem>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/model/model.h"
 #include "editor/shell/toolbar.h"
 #include "platform/headless.h"
@@ -17,7 +16,7 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = bench::FrameW, H = bench::FrameH;
 
 // The model and the button faces as start-up leaves them, with the caption font taken from
 // the runnable folder beside the bench folder; nothing is written there.
@@ -51,15 +50,7 @@ void main_loop_pass(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 
-void frame_memcpy(benchmark::State& state) {
-  std::vector<uint32_t> from(size_t(W) * H, 0xFF464646u), to(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
-}
+void frame_memcpy(benchmark::State& state) { bench::FrameMemcpy(state); }
 
 }  // namespace
 

@@ -8,9 +8,8 @@
 #include <malloc.h>
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/model/model.h"
 #include "editor/shell/settings_dialogs.h"
 #include "platform/headless.h"
@@ -50,14 +49,7 @@ void ApplySize(int bound) {
 }
 
 void BM_MemcpyGridBytes(benchmark::State& state) {
-  const size_t bytes = GridBytes(Large) + GridBytes(Small);
-  std::vector<uint8_t> src(bytes, 0x5A), dst(bytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  bench::MemcpyLoop(state, GridBytes(Large) + GridBytes(Small));
 }
 BENCHMARK(BM_MemcpyGridBytes)->Unit(benchmark::kMillisecond);
 

@@ -6,9 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/canvas/map_screen.h"
 #include "editor/model/model.h"
 #include "platform/headless.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = bench::FrameW, H = bench::FrameH;
 
 Handle Pattern(int w, int h, uint32_t seed) {
   const Handle image = image_new(w, h);
@@ -53,14 +52,7 @@ void MakeModel(int layers) {
   Icons(12) = Pattern(70, 91, 12);
 }
 
-void BM_Memcpy1024x768(benchmark::State& state) {
-  std::vector<uint32_t> src(size_t(W) * H, 0xFF123456), dst(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size() * 4);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_Memcpy1024x768(benchmark::State& state) { bench::FrameMemcpy(state); }
 BENCHMARK(BM_Memcpy1024x768)->Unit(benchmark::kMicrosecond);
 
 void BM_MapScreen(benchmark::State& state) {

@@ -9,15 +9,14 @@
 // picker_open_10000, picker_frame_10000: the texture picker over a folder of 10,000 files:
 // opening (listing, groups, backdrop) and one frame after it.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/model/file_picker.h"
 #include "editor/model/icon_loader.h"
 #include "editor/model/model.h"
@@ -27,25 +26,12 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768, Side = 999;
-
-std::string SmallBmp() {
-  const int w = 16, h = 16, row = w * 3, data = row * h;
-  std::string b = "BM";
-  auto i32 = [&](int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));
-  };
-  i32(54 + data), i32(0), i32(54), i32(40), i32(w), i32(h);
-  b += std::string("\x01\x00\x18\x00", 4);
-  i32(0), i32(data), i32(2835), i32(2835), i32(0), i32(0);
-  for (int i = 0; i < data; ++i) b.push_back(static_cast<char>(i * 7));
-  return b;
-}
+constexpr int W = bench::FrameW, H = bench::FrameH, Side = 999;
 
 // The map folder of a fresh program folder: the big map first, then a few small ones.
 void MakeMaps() {
   std::filesystem::create_directory("MAP");
-  const std::string bmp = SmallBmp();
+  const std::string bmp = bench::SmallBmp(0);
   std::vector<MapTextureData> textures(3);
   for (int i = 0; i < 3; ++i)
     textures[size_t(i)] = {"t" + std::to_string(i) + ".bmp", {bmp.begin(), bmp.end()}};
@@ -131,15 +117,7 @@ void picker_frame_10000(benchmark::State& state) {
   PickerClose(textures);
 }
 
-void frame_memcpy(benchmark::State& state) {
-  std::vector<uint32_t> from(size_t(W) * H, 0xFF464646u), to(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
-}
+void frame_memcpy(benchmark::State& state) { bench::FrameMemcpy(state); }
 
 }  // namespace
 
@@ -154,10 +132,8 @@ int main(int argc, char** argv) {
   platform_start(argc, argv, BACKEND_HEADLESS);
   headless::watchdog(LONG_MAX);
   headless::frames_kept(1);
-  char pattern[] = "/tmp/picker_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string folder = pattern;
-  std::filesystem::current_path(folder);
+  const std::string folder = bench::EnterTempFolder("picker_bench");
+  if (folder.empty()) return 1;
   ModelClear();
   MapWidth = MapHeight = 10;
   ModelInit();
@@ -170,7 +146,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PickerClose(picker);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
+  bench::LeaveTempFolder(folder);
   return 0;
 }

@@ -3,10 +3,10 @@
 // the one-pixel blend they must match), a textured 64x64 turn and a text line.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/backend.h"
 #include "platform/blend.h"
 #include "platform/image_store.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = bench::FrameW, H = bench::FrameH;
 
 Handle opaque_image(int w, int h) {
   Handle img = image_new(w, h);
@@ -23,15 +23,7 @@ Handle opaque_image(int w, int h) {
   return img;
 }
 
-void BM_Memcpy1024x768(benchmark::State& state) {
-  std::vector<uint32_t> src(size_t(W) * H, 0xFF123456), dst(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size() * 4);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
-}
+void BM_Memcpy1024x768(benchmark::State& state) { bench::FrameMemcpy(state); }
 BENCHMARK(BM_Memcpy1024x768);
 
 void BM_ImagePutOpaque1024x768(benchmark::State& state) {

@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "mapfile/mapfile.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-std::string folder;
 
 std::vector<uint8_t> SmallTexture() {
   const Handle image = image_new(16, 16);
@@ -159,10 +158,8 @@ BENCHMARK(BM_BuildWallSegments999)->Unit(benchmark::kMillisecond)->Iterations(3)
 int main(int argc, char** argv) {
   if (std::getenv(PeakChildVariable)) return PeakChildMain(argv[0]);
   platform_start(1, argv, BACKEND_HEADLESS);
-  char pattern[] = "/tmp/viewer_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  folder = pattern;
-  std::filesystem::current_path(folder);
+  const std::string folder = bench::EnterTempFolder("viewer_bench");
+  if (folder.empty()) return 1;
   const std::vector<uint8_t> texture = SmallTexture();
   WriteRoomsMap("rooms50.map", 50, texture);
   WriteRoomsMap("rooms999.map", 999, texture);
@@ -171,7 +168,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
+  bench::LeaveTempFolder(folder);
   return 0;
 }

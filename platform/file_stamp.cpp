@@ -1,5 +1,3 @@
-#include "platform/file_stamp.h"
-
 #include <sys/stat.h>
 
 #include "platform/platform.h"

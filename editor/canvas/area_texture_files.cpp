@@ -1,12 +1,12 @@
 // New textures that the area tools make: written as files and appended to the list.
 #include "editor/canvas/area_tools.h"
+#include "editor/canvas/texture_tools.h"
 #include "editor/model/model.h"
 
 std::string SaveTextureFile(Handle image, float& n) {
   if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
-  const std::string folder = dir_current() + "\\textures\\";
   for (;;) {
-    const std::string name = folder + "Rotated_texture" + number_text_f32(n) + ".PNG";
+    const std::string name = RotatedTextureFile(n);
     n += 1;
     // The writer never replaces a file and says so: that answer is the test for a free
     // name, so the folder is searched once per name and not twice.

@@ -92,23 +92,22 @@ void ThumbStep(PickerState& s) {
   if (s.DragAnchorY < y) s.FrameKey = kDown;
 }
 
+// "Back" or "Ok" with its left edge at x: lit under the pointer, where a held button gives
+// the frame the button's key.
+void PickerButton(PickerState& s, int x, const char* caption, int icon, const std::string& key) {
+  text_print_at(x + 35, 543, caption);
+  box_draw(x, 533, x + 80, 563, kWhite);
+  if (!PointerIn(x, 533, x + 80, 563)) return;
+  PutIcon(icon, x, 533);
+  box_fill(x, 533, x + 80, 563, kLit);
+  if (s.ButtonHeld) s.FrameKey = key;
+}
+
 void ButtonsStep(PickerState& s) {
   font_set(16);
   color_set_foreground(kWhite);
-  text_print_at(455, 543, "Back");
-  box_draw(420, 533, 500, 563, kWhite);
-  if (PointerIn(420, 533, 500, 563)) {
-    PutIcon(8, 420, 533);
-    box_fill(420, 533, 500, 563, kLit);
-    if (s.ButtonHeld) s.FrameKey = kEsc;
-  }
-  text_print_at(285, 543, "  Ok");
-  box_draw(250, 533, 330, 563, kWhite);
-  if (PointerIn(250, 533, 330, 563)) {
-    PutIcon(9, 250, 533);
-    box_fill(250, 533, 330, 563, kLit);
-    if (s.ButtonHeld) s.FrameKey = kEnter;
-  }
+  PickerButton(s, 420, "Back", 8, kEsc);
+  PickerButton(s, 250, "  Ok", 9, kEnter);
   font_set(8);
   if (PointerIn(475, 214, 495, 230)) {
     PutIcon(10, 475, 210);

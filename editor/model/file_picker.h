@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/arrays.h"
-#include "platform/file_stamp.h"
 #include "platform/platform.h"
 
 // Everything one PickFile call works with, kept between its frames.

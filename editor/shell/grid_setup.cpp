@@ -7,6 +7,7 @@
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
 #include "editor/shell/dialog_images.h"
+#include "editor/shell/dialog_rect.h"
 #include "editor/shell/settings_dialogs.h"
 #include "editor/shell/widgets.h"
 #include "platform/platform.h"
@@ -20,22 +21,19 @@ constexpr Color ArrowHover = 0xFFAAAAAA, CheckHover = 0x46FFFFFF, ButtonHover = 
 constexpr Color Dimmed = 0xD2464646, Separator = 0xFF7F7FC8;
 constexpr float SizeMin = 10, SizeMax = 999, DelayMax = 50;
 
-struct Rect {
-  int x1, y1, x2, y2;
-};
-const Rect ShowCommentsBox = {700, 330, 715, 345};
-const Rect ShowGridBox = {380, 330, 395, 345};
-const Rect DelayUp = {745, 365, 754, 373};
-const Rect DelayDown = {745, 381, 754, 388};
-const Rect DoneFrame = {300, 500, 385, 530};
-const Rect BackFrame = {640, 500, 725, 530};
-const Rect WarningYes = {430, 378, 500, 398};
-const Rect WarningNo = {550, 378, 620, 398};
+const DialogRect ShowCommentsBox = {700, 330, 715, 345};
+const DialogRect ShowGridBox = {380, 330, 395, 345};
+const DialogRect DelayUp = {745, 365, 754, 373};
+const DialogRect DelayDown = {745, 381, 754, 388};
+const DialogRect DoneFrame = {300, 500, 385, 530};
+const DialogRect BackFrame = {640, 500, 725, 530};
+const DialogRect WarningYes = {430, 378, 500, 398};
+const DialogRect WarningNo = {550, 378, 620, 398};
 
 // The width and the height row: their spinner arrows, the field cleared before the value is
 // written again, and the label the value follows.
 struct SizeRow {
-  Rect up, down, field;
+  DialogRect up, down, field;
   const char* label;
   int textX, textY;
 };
@@ -46,7 +44,7 @@ const SizeRow HeightRow = {{426, 407, 435, 414}, {426, 423, 435, 430}, {382, 411
 
 // Red, green and blue: the minus and plus buttons, the slider line and its mark.
 struct ColourRow {
-  Rect minus, plus;
+  DialogRect minus, plus;
   int sliderY;
   Color slider;
 };
@@ -69,13 +67,6 @@ struct GridDialog {
 
 enum FrameResult { FRAME_AGAIN, FRAME_CLOSE };
 
-bool PointerIn(const Rect& r) {
-  return InRect(static_cast<float>(mouse_x()), static_cast<float>(mouse_y()), r.x1, r.y1, r.x2,
-                r.y2) != 0;
-}
-bool LeftDown() { return mouse_button(1) != 0; }
-void Fill(const Rect& r, Color c) { box_fill(r.x1, r.y1, r.x2, r.y2, c); }
-void Outline(const Rect& r, Color c) { box_draw(r.x1, r.y1, r.x2, r.y2, c); }
 float Toggled(float flag) { return flag == 0 ? 1.0f : 0.0f; }
 
 Color PreviewColour(const GridDialog& d) {
@@ -121,14 +112,14 @@ void DrawStaticBox(GridDialog& d) {
   }
   box_fill(700, 245, 750, 295, PreviewColour(d));
   text_print_at(220, 335, "       Show Grid:");
-  Outline(ShowGridBox, White);
+  OutlineRect(ShowGridBox, White);
   text_print_at(WidthRow.textX, WidthRow.textY, WidthRow.label + number_text_f32(d.width));
   box_draw(380, 370, 420, 385, White);
   text_print_at(HeightRow.textX, HeightRow.textY, HeightRow.label + number_text_f32(d.height));
   box_draw(380, 410, 420, 425, White);
   text_print_at(565, 335, "Show comments:");
   if (ShowComments != 0) DrawDialogImage(d.check, 700, 328);
-  Outline(ShowCommentsBox, White);
+  OutlineRect(ShowCommentsBox, White);
   line_draw(465, 400, 780, 400, Separator);
   text_print_at(257, 455, "Layers mode:");
   text_print_at(484, 415, "Mouse mode:");
@@ -160,15 +151,15 @@ void Open(GridDialog& d) {
 
 void ShowCommentsStep(GridDialog& d) {
   if (!PointerIn(ShowCommentsBox)) return;
-  Fill(ShowCommentsBox, CheckHover);
+  FillRect(ShowCommentsBox, CheckHover);
   if (!LeftDown()) return;
   d.showComments = Toggled(d.showComments);
   delay(0.2);
 }
 
-void DelayArrow(GridDialog& d, const Rect& arrow, float step) {
+void DelayArrow(GridDialog& d, const DialogRect& arrow, float step) {
   if (!PointerIn(arrow)) return;
-  Outline(arrow, ArrowHover);
+  OutlineRect(arrow, ArrowHover);
   if (!LeftDown()) return;
   d.delay += step;
   delay(0.2);
@@ -181,21 +172,21 @@ void DelayStep(GridDialog& d) {
     d.delay = std::clamp(d.delay, 0.0f, DelayMax);
     // The choosers fill their open list with the screen's background colour.
     color_set_background(BoxFill);
-    Outline(ShowCommentsBox, White);
+    OutlineRect(ShowCommentsBox, White);
     box_fill(702, 372, 738, 384, BoxFill);
     text_print_at(710, 375, FormatNumber(d.delay / 10, 3));
     DrawDialogImage(d.check, 700, 328);
   } else {
     box_fill(700, 325, 715, 345, BoxFill);
-    Fill(ShowCommentsBox, CheckHover);
-    Outline(ShowCommentsBox, White);
+    FillRect(ShowCommentsBox, CheckHover);
+    OutlineRect(ShowCommentsBox, White);
     box_fill(500, 360, 770, 395, Dimmed);
   }
 }
 
 void ShowGridStep(GridDialog& d) {
   if (PointerIn(ShowGridBox)) {
-    Fill(ShowGridBox, CheckHover);
+    FillRect(ShowGridBox, CheckHover);
     if (LeftDown()) {
       d.showGrid = Toggled(d.showGrid);
       delay(0.2);
@@ -204,9 +195,9 @@ void ShowGridStep(GridDialog& d) {
   if (d.showGrid != 0) DrawDialogImage(d.check, 380, 328);
 }
 
-void SizeArrow(float& value, const Rect& arrow, float step) {
+void SizeArrow(float& value, const DialogRect& arrow, float step) {
   if (!PointerIn(arrow)) return;
-  Outline(arrow, ArrowHover);
+  OutlineRect(arrow, ArrowHover);
   if (!LeftDown()) return;
   value += step;
   delay(0.02);
@@ -216,13 +207,13 @@ void SizeStep(float& value, float atOpen, const SizeRow& row) {
   SizeArrow(value, row.up, 1);
   SizeArrow(value, row.down, -1);
   value = std::clamp(value, SizeMin, SizeLimit(atOpen));
-  Fill(row.field, BoxFill);
+  FillRect(row.field, BoxFill);
   text_print_at(row.textX, row.textY, row.label + number_text_f32(value));
 }
 
-void ColourButton(float& value, const Rect& button, float step) {
+void ColourButton(float& value, const DialogRect& button, float step) {
   if (PointerIn(button)) {
-    Fill(button, ButtonHover);
+    FillRect(button, ButtonHover);
     if (LeftDown()) {
       value += step;
       delay(0.02);
@@ -254,18 +245,18 @@ void DrawWarningBox(Handle icon, const GridDialog& d) {
   text_print_at(430, 340, "ings or floors are in area");
   text_print_at(430, 350, "now set as out of map.    ");
   text_print_at(430, 360, "This delete it. Continue? ");
-  Fill(WarningYes, BoxFill);
-  Fill(WarningNo, BoxFill);
-  Outline(WarningYes, White);
-  Outline(WarningNo, White);
+  FillRect(WarningYes, BoxFill);
+  FillRect(WarningNo, BoxFill);
+  OutlineRect(WarningYes, White);
+  OutlineRect(WarningNo, White);
   DrawDialogImage(d.done, 430, 373);
   DrawDialogImage(d.back, 550, 373);
   text_print_at(430, 386, "     Yes            No");
 }
 
-bool AnswerArea(const Rect& area) {
+bool AnswerArea(const DialogRect& area) {
   if (!PointerIn(area)) return false;
-  Fill(area, CheckHover);
+  FillRect(area, CheckHover);
   return LeftDown();
 }
 
@@ -323,14 +314,14 @@ void Done(GridDialog& d) {
 }
 
 // "Done" or "Back" with its hover light; true when the left button is down on it.
-bool DialogButton(const Rect& frame, Handle icon, const char* caption) {
+bool DialogButton(const DialogRect& frame, Handle icon, const char* caption) {
   bool pressed = false;
   if (PointerIn(frame)) {
-    Fill(frame, ButtonHover);
+    FillRect(frame, ButtonHover);
     pressed = LeftDown();
   }
   if (pressed) return true;
-  Outline(frame, White);
+  OutlineRect(frame, White);
   DrawDialogImage(icon, frame.x1, frame.y1);
   text_print_at(frame.x1 + 33, 513, caption);
   return false;

@@ -6,6 +6,7 @@
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
 #include "editor/shell/dialog_images.h"
+#include "editor/shell/dialog_rect.h"
 #include "editor/shell/settings_dialogs.h"
 #include "editor/shell/widgets.h"
 #include "platform/platform.h"
@@ -16,14 +17,11 @@ constexpr Handle BackdropPage = 9;
 constexpr Color BoxFill = 0xFF464646, BoxFrame = 0xFF9B9B9B, White = 0xFFFFFFFF;
 constexpr Color ButtonHover = 0x3CAAAAAA, LinkHover = 0x647F7F7F;
 
-struct Rect {
-  int x1, y1, x2, y2;
-};
-const Rect ViewFrame = {225, 465, 395, 480};
-const Rect ResetFrame = {465, 465, 635, 480};
-const Rect InsertFrame = {595, 220, 750, 235};
-const Rect DoneFrame = {300, 500, 385, 530};
-const Rect BackFrame = {640, 500, 725, 530};
+const DialogRect ViewFrame = {225, 465, 395, 480};
+const DialogRect ResetFrame = {465, 465, 635, 480};
+const DialogRect InsertFrame = {595, 220, 750, 235};
+const DialogRect DoneFrame = {300, 500, 385, 530};
+const DialogRect BackFrame = {640, 500, 725, 530};
 
 // One spinner row: its spinner sits at (450, 220 + 30 * row), its text at (230, 233 + 30 * row).
 struct HeightRow {
@@ -62,13 +60,6 @@ struct HeightDialog {
 
 enum PassResult { PASS_AGAIN, PASS_CLOSE, PASS_BACK };
 
-bool PointerIn(const Rect& r) {
-  return InRect(static_cast<float>(mouse_x()), static_cast<float>(mouse_y()), r.x1, r.y1, r.x2,
-                r.y2) != 0;
-}
-bool LeftDown() { return mouse_button(1) != 0; }
-void Outline(const Rect& r) { box_draw(r.x1, r.y1, r.x2, r.y2, White); }
-void Light(const Rect& r, Color c) { box_fill(r.x1, r.y1, r.x2, r.y2, c); }
 
 void SetDefaults(HeightDialog& d) {
   for (const HeightRow& row : Rows) *row.value = row.byDefault;
@@ -104,30 +95,30 @@ void DrawRows(HeightDialog& d) {
   if (d.RotationAngle > 360) d.RotationAngle = 0;
   DrawDialogImage(d.SpinnerImage, 450, SpinnerY(AngleRow));
   text_print_at(230, 470, "View rotated texture");
-  Outline(ViewFrame);
+  OutlineRect(ViewFrame, White);
   text_print_at(470, 470, "Reset all to default");
-  Outline(ResetFrame);
+  OutlineRect(ResetFrame, White);
 }
 
 void DoneButton(HeightDialog& d) {
   if (PointerIn(DoneFrame)) {
-    Light(DoneFrame, ButtonHover);
+    FillRect(DoneFrame, ButtonHover);
     if (LeftDown()) {
       SaveSettings();
       d.Done = true;
     }
   }
-  Outline(DoneFrame);
+  OutlineRect(DoneFrame, White);
   DrawDialogImage(d.DoneIcon, 300, 500);
   text_print_at(333, 513, "Done");
 }
 
 bool BackButton(const HeightDialog& d) {
   if (PointerIn(BackFrame)) {
-    Light(BackFrame, ButtonHover);
+    FillRect(BackFrame, ButtonHover);
     if (LeftDown()) return true;
   }
-  Outline(BackFrame);
+  OutlineRect(BackFrame, White);
   DrawDialogImage(d.BackIcon, 640, 500);
   text_print_at(673, 513, "Back");
   return false;
@@ -139,9 +130,9 @@ void InsertCopySetup() {
   items(1) = "Rewrite ALL (walls, floors, objects, ceilings) in destination area";
   items(2) = "Rewrite JUST ACTIVE object (if is active button WALL, rewrite WALLs...)";
   text_print_at(600, 225, " Insert/Copy setup");
-  Outline(InsertFrame);
+  OutlineRect(InsertFrame, White);
   if (!PointerIn(InsertFrame)) return;
-  Light(InsertFrame, LinkHover);
+  FillRect(InsertFrame, LinkHover);
   if (!LeftDown()) return;
   // The list opens over the dialog as it looks now, and only a choice leaves it.
   page_copy(display_get(), FramePage);
@@ -169,7 +160,7 @@ void KeepRotationCurrent(HeightDialog& d) {
 
 void ViewRotated(const HeightDialog& d) {
   if (!PointerIn(ViewFrame)) return;
-  Light(ViewFrame, LinkHover);
+  FillRect(ViewFrame, LinkHover);
   if (!LeftDown() || !(d.RotatedTexture < -1)) return;
   const Handle screen = display_get();
   image_put_scaled(d.RotatedTexture, 0, 0, image_width(screen), image_height(screen));
@@ -179,7 +170,7 @@ void ViewRotated(const HeightDialog& d) {
 
 void ResetAll(HeightDialog& d) {
   if (!PointerIn(ResetFrame)) return;
-  Light(ResetFrame, LinkHover);
+  FillRect(ResetFrame, LinkHover);
   if (LeftDown()) SetDefaults(d);
 }
 

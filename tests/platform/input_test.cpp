@@ -4,18 +4,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "headless_fixture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int LEFT = 1, RIGHT = 2, MIDDLE = 4;
-
-class Input : public testing::Test {
- protected:
-  void SetUp() override { headless::reset(); }
-  void TearDown() override { headless::reset(); }
-};
+class Input : public HeadlessTest {};
 
 std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 

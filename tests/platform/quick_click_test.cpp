@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "headless_fixture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int LEFT = 1, RIGHT = 2, MIDDLE = 4;
-
-class QuickClick : public testing::Test {
- protected:
-  void SetUp() override { headless::reset(); }
-  void TearDown() override { headless::reset(); }
-};
+class QuickClick : public HeadlessTest {};
 
 // Drains the queue as every loop does and answers, per drain, the buttons of the last
 // event taken and how many events the drain took.
