@@ -1,14 +1,15 @@
 // Saving and loading a 999 by 999 map with 20 small textures, each beside a plain write and
 // a plain read of a file of the same size through the same platform file layer.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "platform/headless.h"
@@ -16,21 +17,7 @@
 
 namespace {
 
-std::string folder;
 int64_t map_size = 0;
-
-std::string SmallBmp(int seed) {
-  const int w = 16, h = 16, row = w * 3, data = row * h;
-  std::string b = "BM";
-  auto i32 = [&](int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));
-  };
-  i32(54 + data), i32(0), i32(54), i32(40), i32(w), i32(h);
-  b += std::string("\x01\x00\x18\x00", 4);
-  i32(0), i32(data), i32(2835), i32(2835), i32(0), i32(0);
-  for (int i = 0; i < data; ++i) b.push_back(static_cast<char>(seed * 13 + i));
-  return b;
-}
 
 void MakeModel() {
   ModelClear();
@@ -40,7 +27,7 @@ void MakeModel() {
   array_redim(TextureList, 0, 19);
   for (int i = 0; i < 20; ++i) {
     std::string name = "t" + std::to_string(i) + ".bmp";
-    std::ofstream("TEXTURES/" + name, std::ios::binary) << SmallBmp(i);
+    std::ofstream("TEXTURES/" + name, std::ios::binary) << bench::SmallBmp(i);
     TextureList(i) = {image_load("TEXTURES/" + name), "TEXTURES\\" + name};
   }
   for (int y = 1; y <= 999; ++y)
@@ -103,10 +90,8 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   platform_start(argc, argv, BACKEND_HEADLESS);
-  char pattern[] = "/tmp/mapfile_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  folder = pattern;
-  std::filesystem::current_path(folder);
+  const std::string folder = bench::EnterTempFolder("mapfile_bench");
+  if (folder.empty()) return 1;
   headless::watchdog(1L << 40);
   screen_set(image_new(64, 64));
   MakeModel();
@@ -118,7 +103,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
+  bench::LeaveTempFolder(folder);
   return 0;
 }

@@ -1,18 +1,20 @@
-// Raster speed of the platform core: an opaque full-screen image copy measured beside a
-// plain memcpy of the same bytes, a full-screen box, a textured 64x64 turn and a text line.
+// Raster speed of the platform core: opaque and translucent full-screen image copies and
+// boxes measured beside a plain memcpy of the same bytes (the translucent ones also beside
+// the one-pixel blend they must match), a textured 64x64 turn and a text line.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/backend.h"
+#include "platform/blend.h"
 #include "platform/image_store.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = bench::FrameW, H = bench::FrameH;
 
 Handle opaque_image(int w, int h) {
   Handle img = image_new(w, h);
@@ -21,15 +23,7 @@ Handle opaque_image(int w, int h) {
   return img;
 }
 
-void BM_Memcpy1024x768(benchmark::State& state) {
-  std::vector<uint32_t> src(size_t(W) * H, 0xFF123456), dst(size_t(W) * H);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size() * 4);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
-}
+void BM_Memcpy1024x768(benchmark::State& state) { bench::FrameMemcpy(state); }
 BENCHMARK(BM_Memcpy1024x768);
 
 void BM_ImagePutOpaque1024x768(benchmark::State& state) {
@@ -55,6 +49,46 @@ void BM_ImagePutTranslucent1024x768(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 BENCHMARK(BM_ImagePutTranslucent1024x768);
+
+// The one-pixel blend over a full screen: what the translucent paths cost without rows.
+void BM_BlendPixelFullScreen(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(W) * H), dst(size_t(W) * H, 0xFF204060);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint32_t(i * 2654435761u) | 0x01000000;
+  for (auto _ : state) {
+    for (size_t i = 0; i < dst.size(); ++i) dst[i] = blend_pixel(dst[i], src[i]);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_BlendPixelFullScreen);
+
+// The same pixels through the row blend, every alpha from 1 to 255 mixed.
+void BM_BlendRowFullScreen(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(W) * H), dst(size_t(W) * H, 0xFF204060);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint32_t(i * 2654435761u) | 0x01000000;
+  for (auto _ : state) {
+    blend_row(dst.data(), src.data(), dst.size());
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_BlendRowFullScreen);
+
+// A translucent 64x64 texture scaled into each 23x23 square of a 36 by 26 canvas.
+void BM_ImagePutTranslucentSquares(benchmark::State& state) {
+  images_reset();
+  Handle tex = opaque_image(64, 64), dst = opaque_image(W, H);
+  for (uint32_t* p = image_pixels(tex); p != image_pixels(tex) + 64 * 64; ++p) *p &= 0x80FFFFFF;
+  for (auto _ : state) {
+    for (int c = 0; c < 36; ++c)
+      for (int r = 0; r < 26; ++r)
+        image_put_scaled(tex, 24 + 25 * c, 19 + 25 * r, 46 + 25 * c, 41 + 25 * r, dst);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ImagePutTranslucentSquares);
 
 void BM_BoxFillFullScreen(benchmark::State& state) {
   images_reset();

@@ -1,22 +1,26 @@
 // The viewer's per-pass work (visible set, measure, turn) at one eye on a 50 by 50 and on a
 // 999 by 999 map filled alike, and on the large map the reading of the world and the first
-// pass's wall segments.
+// pass's wall segments. Beside the reading: one memset of as many fresh bytes as the finished
+// tables hold (what no loader can beat by much), and the peak resident memory of a viewer
+// process that starts on the large map and runs its first passes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "mapfile/mapfile.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-std::string folder;
 
 std::vector<uint8_t> SmallTexture() {
   const Handle image = image_new(16, 16);
@@ -73,9 +77,65 @@ void BM_Pass(benchmark::State& state) {
   state.counters["vertices_turned"] = double(array_ubound(VisibleSet));
 }
 
+size_t TableBytes() {
+  return size_t(array_ubound(CellTable) + 1) * sizeof(CellRecord) +
+         size_t(array_ubound(VertexTable) + 1) * sizeof(VertexRecord);
+}
+
 void BM_LoadWorld999(benchmark::State& state) {
   for (auto _ : state) LoadMapOfSize(999);
   state.counters["cells"] = double(array_ubound(CellTable));
+  state.counters["table_MB"] = double(TableBytes()) / 1e6;
+}
+
+// Fresh storage every time, as the loader gets it: the page faults of first touch count too.
+void BM_MemsetTableBytes999(benchmark::State& state) {
+  LoadMapOfSize(999);
+  const size_t bytes = TableBytes();
+  ViewerReset();
+  for (auto _ : state) {
+    char* p = new char[bytes];
+    std::memset(p, 0x5A, bytes);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+    delete[] p;
+  }
+  state.counters["table_MB"] = double(bytes) / 1e6;
+}
+
+// The peak resident memory (VmHWM) of a process that does what the viewer does up to its
+// second pass, on the headless backend; the child reports it on its standard output.
+const char* const PeakChildVariable = "VIEWER_BENCH_PEAK_CHILD";
+
+long PeakOfThisProcessKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+int PeakChildMain(char* program) {
+  char* argv[] = {program, const_cast<char*>("rooms999"), nullptr};
+  platform_start(2, argv, BACKEND_HEADLESS);
+  ViewerStartUp();
+  ViewerPass(true);
+  ViewerPass(false);
+  std::printf("%ld\n", PeakOfThisProcessKb());
+  return array_ubound(CellTable) > 0 ? 0 : 1;
+}
+
+void BM_ViewerPeakMemory999(benchmark::State& state) {
+  const std::string command = "env " + std::string(PeakChildVariable) + "=1 /proc/" +
+                              std::to_string(getpid()) + "/exe";
+  long peak_kb = -1;
+  for (auto _ : state) {
+    FILE* child = popen(command.c_str(), "r");
+    if (!child || std::fscanf(child, "%ld", &peak_kb) != 1) peak_kb = -1;
+    if (child && pclose(child) != 0) peak_kb = -1;
+  }
+  if (peak_kb < 0) state.SkipWithError("the viewer process did not report its peak");
+  state.counters["peak_MB"] = double(peak_kb) / 1024.0;
 }
 
 void BM_BuildWallSegments999(benchmark::State& state) {
@@ -91,21 +151,23 @@ void BM_BuildWallSegments999(benchmark::State& state) {
 
 BENCHMARK(BM_Pass)->Arg(50)->Arg(999)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadWorld999)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemsetTableBytes999)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ViewerPeakMemory999)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildWallSegments999)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+  if (std::getenv(PeakChildVariable)) return PeakChildMain(argv[0]);
   platform_start(1, argv, BACKEND_HEADLESS);
-  char pattern[] = "/tmp/viewer_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  folder = pattern;
-  std::filesystem::current_path(folder);
+  const std::string folder = bench::EnterTempFolder("viewer_bench");
+  if (folder.empty()) return 1;
   const std::vector<uint8_t> texture = SmallTexture();
   WriteRoomsMap("rooms50.map", 50, texture);
   WriteRoomsMap("rooms999.map", 999, texture);
+  std::filesystem::create_directory("map");
+  std::filesystem::copy_file("rooms999.map", "map/rooms999.map");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(folder);
+  bench::LeaveTempFolder(folder);
   return 0;
 }

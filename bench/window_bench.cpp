@@ -13,11 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = bench::FrameW, H = bench::FrameH;
 
 void frame_display_loop(benchmark::State& state) {
   uint32_t* pixels = image_pixels(display_get());

@@ -65,6 +65,22 @@ void array_redim_preserve(Array1<T>& a, int hi) {
   a.hi = hi;
 }
 
+// Storage for the indices up to `hi`, taken in one step, so that growing the array up to
+// there later copies nothing. Bounds and elements stay as they are; storage the array
+// already has is never given back.
+template <class T>
+void array_reserve(Array1<T>& a, int hi) {
+  const uint64_t count = hi >= a.lo ? uint64_t(int64_t(hi) - a.lo + 1) : 0;
+  try {
+    if (count > a.data.max_size()) throw std::length_error("array");
+    a.data.reserve(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    error_critical("Out of memory");
+  } catch (const std::length_error&) {
+    error_critical("Out of memory");
+  }
+}
+
 template <class T>
 int array_ubound(const Array1<T>& a) {
   return a.hi;

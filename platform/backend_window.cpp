@@ -353,6 +353,39 @@ bool display_open() {
   return true;
 }
 
+// The close box reaches the window as a message from the window manager. freeglut would
+// destroy the window before telling the program, leaving a program that wants to ask
+// whether to save its work without a window to ask in. So the message is taken off the
+// queue first and becomes a close request; the core then ends a program that never asks
+// for close requests, and one that asks keeps its window.
+void close_messages_watch() {
+  auto& s = state();
+  s.x_display = glXGetCurrentDisplay();
+  s.x_window = glXGetCurrentDrawable();
+  auto intern = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(xlib_symbol("XInternAtom"));
+  s.delete_atom = intern != nullptr && s.x_display != nullptr
+                      ? intern(static_cast<Display*>(s.x_display), "WM_DELETE_WINDOW", False)
+                      : 0;
+}
+
+Bool is_close_message(Display*, XEvent* e, XPointer) {
+  const auto& s = state();
+  return e->type == ClientMessage && e->xclient.window == s.x_window && e->xclient.format == 32 &&
+         static_cast<Atom>(e->xclient.data.l[0]) == s.delete_atom;
+}
+
+void close_messages_take() {
+  auto& s = state();
+  if (s.id == 0 || s.x_display == nullptr || s.delete_atom == 0) return;
+  using Predicate = Bool (*)(Display*, XEvent*, XPointer);
+  static auto check = reinterpret_cast<Bool (*)(Display*, XEvent*, Predicate, XPointer)>(
+      xlib_symbol("XCheckIfEvent"));
+  if (check == nullptr) return;
+  XEvent e;
+  while (check(static_cast<Display*>(s.x_display), &e, is_close_message, nullptr))
+    input_close_request();
+}
+
 bool window_ensure() {
   auto& s = state();
   if (s.id != 0) return true;
@@ -367,6 +400,7 @@ bool window_ensure() {
   glutInitWindowPosition(x, y);
   s.id = glutCreateWindow(program_invocation_short_name);
   border_off();
+  close_messages_watch();
   s.win_w = w;
   s.win_h = h;
   s.drawn_once = false;
@@ -381,6 +415,7 @@ bool window_ensure() {
 
 void events_serve() {
   auto& s = state();
+  close_messages_take();
   if (s.glut_ready && (s.id != 0 || s.box_window != 0)) glutMainLoopEvent();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/blend.h"
 #include "platform/image_store.h"
 #include "platform/raster.h"
 
@@ -27,10 +28,8 @@ void fill_rect(Image& img, PixelRect r, Color color) {
     for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
     return;
   }
-  for (int y = r.y1; y <= r.y2; ++y) {
-    uint32_t* row = row_of(img, y);
-    for (int x = r.x1; x <= r.x2; ++x) row[x] = blend_pixel(row[x], color);
-  }
+  size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
+  for (int y = r.y1; y <= r.y2; ++y) blend_row_color(row_of(img, y) + r.x1, n, color);
 }
 
 void plot(Image& img, int x, int y, Color color) {
@@ -140,15 +139,26 @@ void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& ds
   for (int& x : xs) x = int(s.x1 + x);
   for (int& y : ys) y = int(s.y1 + y);
   bool contiguous = !mirror_x && sw == dw && xs.front() >= 0 && xs.back() < src->width;
-  bool raw_rows = contiguous && src->mode != IMAGE_256 && dst.mode != IMAGE_256;
+  bool colour_rows = src->mode != IMAGE_256 && dst.mode != IMAGE_256;
   bool index_copy = src->mode == IMAGE_256 && dst.mode == IMAGE_256;
+  // A scaled or mirrored row is first gathered into one run of source pixels; a pixel from
+  // outside the source is transparent there, so blending leaves its destination alone.
+  std::vector<uint32_t> run(colour_rows && !contiguous ? static_cast<size_t>(n) : 0);
   for (int i = 0; i < static_cast<int>(ys.size()); ++i) {
     int sy = ys[i];
     if (sy < 0 || sy >= src->height) continue;
     const uint32_t* srow = src->pixels.data() + static_cast<size_t>(sy) * src->width;
     uint32_t* drow = row_of(dst, c.y1 + i) + c.x1;
-    if (raw_rows && row_opaque(srow + xs[0], n)) {
-      std::memcpy(drow, srow + xs[0], static_cast<size_t>(n) * 4);
+    if (colour_rows) {
+      const uint32_t* from = srow + (contiguous ? xs[0] : 0);
+      if (!contiguous) {
+        for (int k = 0; k < n; ++k) run[k] = xs[k] >= 0 && xs[k] < src->width ? srow[xs[k]] : 0;
+        from = run.data();
+      }
+      if (row_opaque(from, n))
+        std::memcpy(drow, from, static_cast<size_t>(n) * 4);
+      else
+        blend_row(drow, from, static_cast<size_t>(n));
       continue;
     }
     for (int k = 0; k < n; ++k) {

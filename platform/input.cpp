@@ -23,6 +23,10 @@ constexpr size_t KEY_QUEUE_MAX = 256;
 
 std::deque<MouseEvent> mouse_queue;
 MouseEvent mouse_last;  // the last event taken, already clamped to the screen
+// Buttons whose press the current drain of the queue has taken. A loop looks only at the
+// last event of a drain, so a press and its release taken together would never be seen
+// down: the drain stops short of such a release and the next drain takes it.
+int drain_pressed = 0;
 
 std::deque<std::string> typed_keys;  // key_read
 std::deque<int> key_events;          // key_hit
@@ -82,6 +86,7 @@ void input_close_request() { close_pending = true; }
 void input_reset() {
   mouse_queue.clear();
   mouse_last = {};
+  drain_pressed = 0;
   typed_keys.clear();
   key_events.clear();
   held_keys.clear();
@@ -111,9 +116,15 @@ void input_poll() {
 
 int mouse_poll() {
   input_poll();
-  if (mouse_queue.empty()) return 0;
+  const int released = mouse_queue.empty() ? 0 : mouse_last.buttons & ~mouse_queue.front().buttons;
+  if (mouse_queue.empty() || (released & drain_pressed) != 0) {
+    drain_pressed = 0;  // reported empty: the next call starts a new drain
+    return 0;
+  }
+  const int before = mouse_last.buttons;
   mouse_last = clamped(mouse_queue.front());
   mouse_queue.pop_front();
+  drain_pressed |= mouse_last.buttons & ~before;
   return -1;
 }
 

@@ -23,6 +23,9 @@ struct State {
   int cursor = 0;               // the GLUT cursor wanted over the window
   bool closing = false;         // the program itself is closing the window
   bool window_lost = false;     // closed by the user: never opened again
+  void* x_display = nullptr;    // the X connection and window behind `id`
+  unsigned long x_window = 0;
+  unsigned long delete_atom = 0;  // WM_DELETE_WINDOW: the window manager's close box
   int box_window = 0;           // the small window of a box shown before any other
   bool box_active = false;      // a message box owns the keyboard and mouse
 };

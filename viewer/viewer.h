@@ -32,6 +32,8 @@ extern Array1<VertexRecord> VertexTable;
 extern Grid2<int32_t> WallFlagGrid;
 
 float WallNeighbourCode(const Grid2<int32_t>& Grid, int32_t Column, int32_t Row);
+// How many vertices BuildWallCell appends for a wall of this neighbour code (0 for code 8).
+int WallVertexCount(float Code);
 void BuildWallCell(float Column, float Row, int32_t Texture, float Code);
 void BuildFloorCell(float Column, float Row, int32_t Texture);
 void BuildCeilingCell(float Column, float Row, int32_t Texture);

@@ -29,9 +29,17 @@ FaceList FacesOfCode(int code) {
   }
 }
 
+// Sets the position of a vertex the table has just grown by (its other fields are still 0).
+void PutVertex(int32_t i, float X, float Y, float Z) {
+  VertexRecord& v = VertexTable(i);
+  v.X = X;
+  v.Y = Y;
+  v.Z = Z;
+}
+
 // Code-1 walls run their Z faces from low X to high X, every other code the other way,
 // so their textures are mirrored against each other; users of existing maps expect it.
-void AppendFace(Face face, float x, float y, bool code_one) {
+void PutFace(int32_t i, Face face, float x, float y, bool code_one) {
   const float lo_x = x - 0.5f, hi_x = x + 0.5f, lo_z = y - 0.5f, hi_z = y + 0.5f;
   switch (face) {
     case FacePlusZ:
@@ -39,30 +47,33 @@ void AppendFace(Face face, float x, float y, bool code_one) {
       const float z = face == FacePlusZ ? hi_z : lo_z;
       const float first_x = code_one ? lo_x : hi_x;
       const float second_x = code_one ? hi_x : lo_x;
-      AppendVertex(first_x, -2.0f, z);
-      AppendVertex(second_x, -2.0f, z);
-      AppendVertex(first_x, 2.0f, z);
-      AppendVertex(second_x, 2.0f, z);
+      PutVertex(i, first_x, -2.0f, z);
+      PutVertex(i + 1, second_x, -2.0f, z);
+      PutVertex(i + 2, first_x, 2.0f, z);
+      PutVertex(i + 3, second_x, 2.0f, z);
       break;
     }
     case FacePlusX:
     case FaceMinusX: {
       const float fx = face == FacePlusX ? hi_x : lo_x;
-      AppendVertex(fx, -2.0f, hi_z);
-      AppendVertex(fx, -2.0f, lo_z);
-      AppendVertex(fx, 2.0f, hi_z);
-      AppendVertex(fx, 2.0f, lo_z);
+      PutVertex(i, fx, -2.0f, hi_z);
+      PutVertex(i + 1, fx, -2.0f, lo_z);
+      PutVertex(i + 2, fx, 2.0f, hi_z);
+      PutVertex(i + 3, fx, 2.0f, lo_z);
       break;
     }
   }
 }
 
-// Appends the cell record for a cell of n vertices that start after the present table end.
-void AppendCell(float Column, float Row, int n) {
+// Appends the record of a cell of n vertices and grows VertexTable by those n vertices in
+// one step (one growth per cell instead of one per vertex); gives the first one's index.
+int32_t AppendCell(float Column, float Row, int n) {
   const int32_t u = array_ubound(VertexTable);
   const int32_t c = array_ubound(CellTable) + 1;
   array_redim_preserve(CellTable, c);
   CellTable(c) = CellRecord{Column, 0.0f, Row, u + 1, u + n, CellRadius};
+  array_redim_preserve(VertexTable, u + n);
+  return u + 1;
 }
 
 }  // namespace
@@ -101,36 +112,34 @@ float WallNeighbourCode(const Grid2<int32_t>& Grid, int32_t Column, int32_t Row)
   }
 }
 
+int WallVertexCount(float Code) { return 4 * FacesOfCode(to_i32(Code)).count; }
+
 void BuildWallCell(float Column, float Row, int32_t Texture, float Code) {
-  const int code = to_i32(Code);
-  const FaceList list = FacesOfCode(code);
+  const FaceList list = FacesOfCode(to_i32(Code));
   if (list.count == 0) return;
   const int n = 4 * list.count;
-  const int32_t u = array_ubound(VertexTable);
-  AppendCell(Column, Row, n);
+  const int32_t first = AppendCell(Column, Row, n);
   const bool code_one = list.count == 4;
-  for (int f = 0; f < list.count; ++f) AppendFace(list.faces[f], Column, Row, code_one);
-  SetVertexTexture(static_cast<float>(Texture), u + 1, u + n, 1.0f);
+  for (int f = 0; f < list.count; ++f) PutFace(first + 4 * f, list.faces[f], Column, Row, code_one);
+  SetVertexTexture(static_cast<float>(Texture), first, first + n - 1, 1.0f);
 }
 
 void BuildFloorCell(float Column, float Row, int32_t Texture) {
-  const int32_t u = array_ubound(VertexTable);
-  AppendCell(Column, Row, 4);
-  AppendVertex(Column - 0.5f, -2.0f, Row + 0.5f);
-  AppendVertex(Column + 0.5f, -2.0f, Row + 0.5f);
-  AppendVertex(Column - 0.5f, -2.0f, Row - 0.5f);
-  AppendVertex(Column + 0.5f, -2.0f, Row - 0.5f);
-  SetVertexTexture(static_cast<float>(Texture), u + 1, u + 4, 1.0f);
+  const int32_t i = AppendCell(Column, Row, 4);
+  PutVertex(i, Column - 0.5f, -2.0f, Row + 0.5f);
+  PutVertex(i + 1, Column + 0.5f, -2.0f, Row + 0.5f);
+  PutVertex(i + 2, Column - 0.5f, -2.0f, Row - 0.5f);
+  PutVertex(i + 3, Column + 0.5f, -2.0f, Row - 0.5f);
+  SetVertexTexture(static_cast<float>(Texture), i, i + 3, 1.0f);
 }
 
 void BuildCeilingCell(float Column, float Row, int32_t Texture) {
-  const int32_t u = array_ubound(VertexTable);
-  AppendCell(Column, Row, 4);
-  AppendVertex(Column + 0.5f, 2.0f, Row + 0.5f);
-  AppendVertex(Column - 0.5f, 2.0f, Row + 0.5f);
-  AppendVertex(Column + 0.5f, 2.0f, Row - 0.5f);
-  AppendVertex(Column - 0.5f, 2.0f, Row - 0.5f);
-  SetVertexTexture(static_cast<float>(Texture), u + 1, u + 4, 1.0f);
+  const int32_t i = AppendCell(Column, Row, 4);
+  PutVertex(i, Column + 0.5f, 2.0f, Row + 0.5f);
+  PutVertex(i + 1, Column - 0.5f, 2.0f, Row + 0.5f);
+  PutVertex(i + 2, Column + 0.5f, 2.0f, Row - 0.5f);
+  PutVertex(i + 3, Column - 0.5f, 2.0f, Row - 0.5f);
+  SetVertexTexture(static_cast<float>(Texture), i, i + 3, 1.0f);
 }
 
 void SetVertexTexture(float Texture, int32_t First, int32_t Last, float Scale) {

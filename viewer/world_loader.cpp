@@ -3,6 +3,7 @@
 //
 // The file is checked whole by the map file reader before anything is made from it, so no
 // table, texture file or grid is ever sized from a number the file cannot back up.
+#include <cstdint>
 #include <vector>
 
 #include "mapfile/mapfile.h"
@@ -66,31 +67,27 @@ bool AnyUsedValueNamesNoTexture(const Layers& m) {
   return false;
 }
 
-int WallVertexCount(float code) {
-  const int c = to_i32(code);
-  return c == 1 ? 16 : c >= 2 && c <= 5 ? 12 : c == 6 || c == 7 ? 8 : 0;
-}
-
-// Room for every cell and vertex the map adds, so a large map's tables grow only once.
+// Counts every cell and vertex the map adds, in a first pass over the grids, and gives both
+// tables their storage for them in one step: while the builders append, neither table grows
+// (and copies itself) again. Tables that could not index that many entries are out of memory.
 void ReserveTables(const Layers& m) {
-  size_t cells = 0, vertices = 0;
+  int64_t cells = 0, vertices = 0;
   for (int y = 0; y < m.h; ++y)
     for (int x = 0; x < m.w; ++x) {
       if (WallFlagGrid(x, y) != 0) {
         const int n = WallVertexCount(WallNeighbourCode(WallFlagGrid, x, y));
         cells += n > 0;
-        vertices += static_cast<size_t>(n);
+        vertices += n;
       } else if (NamesTexture(m.at(m.floor, x, y), m.n)) {
         cells += 1, vertices += 4;
       }
       if (NamesTexture(m.at(m.ceiling, x, y), m.n)) cells += 1, vertices += 4;
     }
-  try {
-    CellTable.data.reserve(CellTable.data.size() + cells);
-    VertexTable.data.reserve(VertexTable.data.size() + vertices);
-  } catch (const std::exception&) {
-    error_critical("Out of memory");
-  }
+  cells += array_ubound(CellTable);
+  vertices += array_ubound(VertexTable);
+  if (cells > INT32_MAX || vertices > INT32_MAX) error_critical("Out of memory");
+  array_reserve(CellTable, static_cast<int>(cells));
+  array_reserve(VertexTable, static_cast<int>(vertices));
 }
 
 // Walls first (their neighbour codes need the whole wall layer, known by now), then the

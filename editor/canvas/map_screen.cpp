@@ -1,4 +1,85 @@
+// One frame of the map screen in its fixed order of steps, and the film strip.
 #include "editor/canvas/map_screen.h"
 
-void MapScreen() {}
-void DrawFilmStrip() {}
+#include "editor/canvas/map_steps.h"
+#include "editor/model/model.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Icons that failed to load hold 0, which names the screen itself: never draw those.
+void PutIcon(int index, double x, double y) {
+  const Handle icon = Icons(index);
+  if (icon < -1) image_put(icon, x, y);
+}
+
+void DrawPanels() {
+  box_fill(0, 668, 1023, 767, 0xFF464646);
+  box_fill(923, 0, 1023, 767, 0xFF464646);
+  box_draw(923, 0, 1023, 668, 0xFFFFFFFF);
+  box_draw(0, 668, 1023, 767, 0xFFFFFFFF);
+}
+
+void DrawCornerIcons() {
+  PutIcon(1, 10, 700);
+  PutIcon(2, 510, 700);
+  PutIcon(3, 950, 10);
+  PutIcon(4, 950, 610);
+}
+
+void DrawSlotFrames() {
+  for (int y = 85; y <= 505; y += 70) PutIcon(6, 927, y);
+}
+
+// Every queued mouse event, then one typed key; a rolled wheel stands in for Up or Down.
+void TakeMouseAndKey(MapFrame& f) {
+  bool took = false;
+  while (mouse_poll() != 0) {
+    took = true;
+    f.WheelSum += static_cast<float>(mouse_wheel());
+  }
+  // Any mouse event is activity: the comment box waits for the mouse to rest.
+  if (took) LastMouseTime = timer_seconds();
+  f.LeftHeld = mouse_button(1) != 0;
+  f.MiddleHeld = mouse_button(3) != 0;
+  f.WheelSum *= 2;
+  f.KeyText = key_read();
+  if (f.WheelSum > 0) f.KeyText = std::string{'\0', static_cast<char>(SCAN_DOWN)};
+  if (f.WheelSum < 0) f.KeyText = std::string{'\0', static_cast<char>(SCAN_UP)};
+  f.WheelKey = f.WheelSum != 0;
+  f.WheelSum = 0;
+}
+
+}  // namespace
+
+void MapScreen() {
+  MapFrame f;
+  // Under a dialog or the picker the screen is only a picture: their loop owns the input.
+  const bool input = ModalLoopsOpen <= 0;
+  dest_clear(0xFF5F5F5F);
+  DrawPanels();
+  DrawCornerIcons();
+  DrawSlotFrames();
+  DrawPalette(f);
+  if (input) TakeMouseAndKey(f);
+  PaletteFollow();
+  if (input) {
+    PaletteArrowBoxes();
+    PaletteKeys(f);
+    PaletteSlotClick();
+  }
+  PaletteSelect();
+  PaletteHighlight();
+  DrawGridLines();
+  if (input && MouseOverCanvas()) CanvasInput(f);
+  ViewClampAndHover(f);
+  HoverKindStep(f);
+  DrawLayers(f);
+  if (!input || !MouseOverCanvas()) return;
+  HoverInfoStep(f);
+  PaintAndErase(f);
+}
+
+void DrawFilmStrip() {
+  for (int x = 63; x <= 428; x += 73) PutIcon(12, x, 670);
+}

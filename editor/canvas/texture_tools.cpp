@@ -33,12 +33,15 @@ int32_t RotateCurrentTexture(float angle) {
   return result;
 }
 
+std::string RotatedTextureFile(float n) {
+  return dir_current() + "\\textures\\" + "Rotated_texture" + number_text_f32(n) + ".PNG";
+}
+
 std::string NextRotatedTextureFile() {
   // Every caller saves under the name at once; without the folder each save would fail.
   if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
   for (float n = 0;; n += 1) {
-    const std::string name =
-        dir_current() + "\\textures\\" + "Rotated_texture" + number_text_f32(n) + ".PNG";
+    const std::string name = RotatedTextureFile(n);
     if (!file_exists(name)) return name;
   }
 }

@@ -30,8 +30,10 @@ struct ToolButton {
   int32_t ImageNormal = 0;
 };
 
+// Left column, top row, right column, bottom row; 32-bit, as wide maps have more columns
+// than 16 bits count.
 struct CopyRectangle {
-  uint16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
 // ---- texture grids and companion grids: columns 0 .. MapWidth, rows 0 .. MapHeight

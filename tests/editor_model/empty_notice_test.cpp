@@ -33,6 +33,7 @@ TEST_F(EmptyNoticeTest, SaveWithoutTexturesShowsTheNoticeUntilOk) {
   headless::mouse(headless::AFTER_FRAMES, 2, 510, 385, 0);
   headless::mouse(headless::AFTER_FRAMES, 3, 520, 400, 0);
   headless::mouse(headless::AFTER_FRAMES, 4, 520, 400, 1);
+  headless::mouse(headless::AFTER_FRAMES, 5, 520, 400, 0);
   std::string name = "x.MAP";
   EXPECT_FALSE(SaveMap(name));
   EXPECT_FALSE(std::filesystem::exists("MAP"));
@@ -59,6 +60,7 @@ TEST_F(EmptyNoticeTest, RepeatedNoticesLeaveNoImagesBehind) {
   const int before = ValidImages();
   for (int i = 0; i < 3; ++i) {
     headless::mouse(headless::AFTER_FRAMES, 1, 520, 400, 1);
+    headless::mouse(headless::AFTER_FRAMES, 2, 520, 400, 0);
     DocumentDialog(text, DocMapEmpty);
     EXPECT_EQ(ValidImages(), before);
   }

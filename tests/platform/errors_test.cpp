@@ -44,6 +44,34 @@ TEST(CheckedArrays, OutsideIndexRaisesNineAndTouchesNothing) {
   EXPECT_EQ(array_ubound(h, 1), 5);
 }
 
+// Storage taken ahead changes neither bounds nor elements, and growing within it moves
+// nothing: what a one-step reservation for a table that is then appended to relies on.
+TEST(CheckedArrays, ReservedStorageKeepsBoundsAndElementsAndGrowsInPlace) {
+  error_log_clear();
+  Array1<int> a;
+  array_redim(a, 0, 2);
+  a(1) = 5, a(2) = 6;
+  array_reserve(a, 1000);
+  EXPECT_EQ(array_ubound(a), 2);
+  EXPECT_EQ(a.count(), 3);
+  EXPECT_EQ(a(1), 5);
+  EXPECT_EQ(a(2), 6);
+  a(3) = 7;  // still outside: the reservation adds no index
+  EXPECT_EQ(error_last(), 9);
+  const int* storage = a.data.data();
+  for (int hi = 3; hi <= 1000; ++hi) {
+    array_redim_preserve(a, hi);
+    a(hi) = hi;
+  }
+  EXPECT_EQ(a.data.data(), storage);
+  EXPECT_EQ(a(2), 6);
+  EXPECT_EQ(a(1000), 1000);
+  array_reserve(a, 10);  // less than it holds: nothing is given back or lost
+  EXPECT_EQ(array_ubound(a), 1000);
+  EXPECT_EQ(a.data.data(), storage);
+  EXPECT_EQ(a(999), 999);
+}
+
 // ---------------------------------------------------------------- the boxes
 
 namespace {

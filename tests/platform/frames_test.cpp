@@ -5,16 +5,13 @@
 #include <cmath>
 #include <type_traits>
 
+#include "headless_fixture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
 
-class Frames : public testing::Test {
- protected:
-  void SetUp() override { headless::reset(); }
-  void TearDown() override { headless::reset(); }
-};
+class Frames : public HeadlessTest {};
 
 // A frame_limit(n) loop, each pass doing 3 ms of work, that presents until the virtual
 // clock reaches `seconds`.

@@ -4,18 +4,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "headless_fixture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int LEFT = 1, RIGHT = 2, MIDDLE = 4;
-
-class Input : public testing::Test {
- protected:
-  void SetUp() override { headless::reset(); }
-  void TearDown() override { headless::reset(); }
-};
+class Input : public HeadlessTest {};
 
 std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
@@ -33,6 +28,10 @@ TEST_F(Input, MousePollTakesEventsAndKeepsTheLastOne) {
   EXPECT_EQ(mouse_button(1), -1);
   EXPECT_EQ(mouse_button(2), 0);
   EXPECT_EQ(mouse_wheel(), 0);
+  // The next event releases the left button whose press this drain took: the drain ends
+  // first, so the caller sees the press; the release comes with the next drain.
+  EXPECT_EQ(mouse_poll(), 0);
+  EXPECT_EQ(mouse_button(1), -1);
   EXPECT_EQ(mouse_poll(), -1);
   EXPECT_EQ(mouse_button(1), 0);
   EXPECT_EQ(mouse_button(2), -1);

@@ -1,0 +1,62 @@
+// What the benchmarks share: the frame size, the memcpy yardstick they are measured beside,
+// a small picture file to write, and the throw-away folder they work in.
+#pragma once
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+constexpr int FrameW = 1024, FrameH = 768;
+
+// A memcpy of `bytes` bytes a pass: no code that moves as many can do much better.
+inline void MemcpyLoop(benchmark::State& state, size_t bytes) {
+  std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// One 1024x768 frame of 32-bit pixels.
+inline void FrameMemcpy(benchmark::State& state) {
+  MemcpyLoop(state, size_t(FrameW) * FrameH * sizeof(uint32_t));
+}
+
+// The bytes of a 16 by 16 24-bit BMP file whose pixels depend on `seed`.
+inline std::string SmallBmp(int seed) {
+  const int w = 16, h = 16, row = w * 3, data = row * h;
+  std::string b = "BM";
+  auto i32 = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));
+  };
+  i32(54 + data), i32(0), i32(54), i32(40), i32(w), i32(h);
+  b += std::string("\x01\x00\x18\x00", 4);
+  i32(0), i32(data), i32(2835), i32(2835), i32(0), i32(0);
+  for (int i = 0; i < data; ++i) b.push_back(static_cast<char>(seed * 13 + i));
+  return b;
+}
+
+// Makes a new empty folder "/tmp/<name>_XXXXXX" and makes it current: the bench writes only
+// there, so runs side by side do not meet. "" when no folder could be made.
+inline std::string EnterTempFolder(const std::string& name) {
+  std::string pattern = "/tmp/" + name + "_XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  std::filesystem::current_path(pattern);
+  return pattern;
+}
+
+// Leaves the folder EnterTempFolder made and removes it with all it holds.
+inline void LeaveTempFolder(const std::string& folder) {
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace bench

@@ -1,0 +1,66 @@
+// One pass of the editor's main loop without the map screen, on the headless backend:
+// the toolbar drawn and hit-tested, the frame handed over (frame_display) and kept in
+// FramePage; beside it, a memcpy of one 1024x768 frame in the same run as the yardstick.
+//   build/bench/editor_loop_bench --benchmark_repetitions=4
+//       --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "bench/bench_support.h"
+#include "editor/model/model.h"
+#include "editor/shell/toolbar.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int W = bench::FrameW, H = bench::FrameH;
+
+// The model and the button faces as start-up leaves them, with the caption font taken from
+// the runnable folder beside the bench folder; nothing is written there.
+void EditorReady() {
+  headless::reset();
+  headless::watchdog(LONG_MAX);
+  headless::frames_kept(1);
+  ModelClear();
+  MapWidth = MapHeight = 100;
+  ModelInit();
+  screen_set(image_new(W, H));
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / "bin");
+  BuildButtonImages();
+  std::filesystem::current_path(here);
+  // The pointer rests over "Load Map": one button in its hover look, the rest normal or latched.
+  headless::mouse(headless::NOW, 0, 790, 700, 0);
+  while (mouse_poll() != 0) {
+  }
+}
+
+void main_loop_pass(benchmark::State& state) {
+  EditorReady();
+  float clicked = 0;
+  for (auto _ : state) {
+    clicked += ToolbarHitTest();
+    frame_display();
+    page_copy(display_get(), FramePage);
+  }
+  benchmark::DoNotOptimize(clicked);
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+
+void frame_memcpy(benchmark::State& state) { bench::FrameMemcpy(state); }
+
+}  // namespace
+
+BENCHMARK(main_loop_pass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_memcpy)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  platform_start(argc, argv, BACKEND_HEADLESS);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

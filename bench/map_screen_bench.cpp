@@ -1,0 +1,85 @@
+// One map-screen frame on the headless backend with every shown cell painted, beside a
+// memcpy of one 1024x768 frame measured in the same run.
+//   mode 0, layers 3: all three layers textured in every cell (textures, tints of alpha 0)
+//   mode 0, layers 1: a lone floor under the wall layer in every cell (texture, tint 50)
+//   mode 4, layers 3: one opaque square per cell
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/bench_support.h"
+#include "editor/canvas/map_screen.h"
+#include "editor/model/model.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int W = bench::FrameW, H = bench::FrameH;
+
+Handle Pattern(int w, int h, uint32_t seed) {
+  const Handle image = image_new(w, h);
+  uint32_t* p = image_pixels(image);
+  for (int i = 0; i < w * h; ++i) p[i] = 0xFF000000u | ((uint32_t(i) * 2654435761u + seed) >> 8);
+  return image;
+}
+
+void MakeModel(int layers) {
+  ModelClear();
+  MapWidth = 100;
+  MapHeight = 100;
+  ModelInit();
+  ShowGrid = 1;
+  GridColor = 0xFFFFFFFF;
+  array_redim(TextureList, 0, 6);
+  for (int i = 0; i <= 6; ++i) TextureList(i) = {Pattern(64, 64, i * 977), "TEXTURES\\t.png"};
+  const int32_t wall = TextureList(0).Handle, ceiling = TextureList(1).Handle,
+                floor = TextureList(2).Handle;
+  for (int r = 0; r <= 100; ++r)
+    for (int c = 0; c <= 100; ++c) {
+      FloorGrid(c, r) = floor;
+      if (layers == 3) {
+        WallGrid(c, r) = wall;
+        CeilingGrid(c, r) = ceiling;
+      }
+      CellKindGrid(c, r) = static_cast<int32_t>(CellKind(c, r));
+    }
+  Icons(1) = Pattern(32, 32, 1);
+  Icons(2) = Pattern(32, 32, 2);
+  Icons(3) = Pattern(48, 48, 3);
+  Icons(4) = Pattern(48, 48, 4);
+  Icons(6) = Pattern(91, 70, 6);
+  Icons(12) = Pattern(70, 91, 12);
+}
+
+void BM_Memcpy1024x768(benchmark::State& state) { bench::FrameMemcpy(state); }
+BENCHMARK(BM_Memcpy1024x768)->Unit(benchmark::kMicrosecond);
+
+void BM_MapScreen(benchmark::State& state) {
+  images_reset();
+  screen_set(image_new(W, H));
+  MakeModel(static_cast<int>(state.range(1)));
+  LayersMode = static_cast<int16_t>(state.range(0));
+  for (auto _ : state) {
+    MapScreen();
+    DrawFilmStrip();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MapScreen)
+    ->ArgNames({"mode", "layers"})
+    ->Args({0, 3})
+    ->Args({0, 1})
+    ->Args({4, 3})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform_start(argc, argv, BACKEND_HEADLESS);
+  headless::watchdog(1L << 40);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,115 @@
+// The canvas: which grid cells it shows, the pixel to cell mapping, the grid lines, the
+// scrolling by keys and by the anchor, and the cell under the mouse.
+#include <string>
+
+#include "editor/canvas/map_steps.h"
+#include "editor/model/model.h"
+#include "platform/platform.h"
+
+namespace {
+
+float LastColumn() { return static_cast<float>(array_ubound(WallGrid, 1)); }
+float LastRow() { return static_cast<float>(array_ubound(WallGrid, 2)); }
+
+void ViewStepRight(float by) {
+  ViewLeft += by;
+  ViewRight = ViewLeft + CanvasColumns;
+}
+
+void ViewStepDown(float by) {
+  ViewTop += by;
+  ViewBottom = ViewTop + ViewRowsSpan;
+}
+
+bool CanGoRight() { return ViewRight < LastColumn(); }
+// The canvas shows 26 rows: down goes on until the grid's last row is among them.
+bool CanGoDown() { return ViewTop < ViewTopLimit(); }
+
+void ArrowKeyScroll(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return;
+  const int scan = static_cast<unsigned char>(key[1]);
+  if (scan == SCAN_DOWN && CanGoDown()) ViewStepDown(1);
+  if (scan == SCAN_UP) ViewStepDown(-1);
+  if (scan == SCAN_LEFT) ViewStepRight(-1);
+  if (scan == SCAN_RIGHT && CanGoRight()) ViewStepRight(1);
+}
+
+// The view moves one cell a frame toward where the mouse has gone since the anchor was set.
+void AnchorScroll() {
+  const float x = static_cast<float>(mouse_x()), y = static_cast<float>(mouse_y());
+  if (x > ScrollAnchorX && CanGoRight()) ViewStepRight(1);
+  if (x < ScrollAnchorX) ViewStepRight(-1);
+  if (y > ScrollAnchorY && CanGoDown()) ViewStepDown(1);
+  if (y < ScrollAnchorY) ViewStepDown(-1);
+}
+
+}  // namespace
+
+bool OverCanvas(float x, float y) { return 23 < x && x < 920 && 18 < y && y < 666; }
+
+bool MouseOverCanvas() {
+  return OverCanvas(static_cast<float>(mouse_x()), static_cast<float>(mouse_y()));
+}
+
+float PixelColumn(float x) {
+  return static_cast<float>(ceiling((x - 23) / static_cast<float>(CellSize))) + ViewLeft;
+}
+
+float PixelRow(float y) {
+  return static_cast<float>(ceiling((y - 18) / static_cast<float>(CellSize))) + ViewTop;
+}
+
+float ViewLeftLimit() {
+  const float limit = LastColumn() - CanvasColumns;
+  return limit > 0 ? limit : 0;
+}
+
+float ViewTopLimit() {
+  const float limit = LastRow() - CanvasRows;
+  return limit > 0 ? limit : 0;
+}
+
+// Each box spans two cells each way and overlaps its neighbours: the lines come in pairs.
+void DrawGridLines() {
+  if (ShowGrid == 0) return;
+  for (int y = 18; y <= 618; y += CellSize)
+    for (int x = 23; x <= 873; x += CellSize) box_draw(x, y, x + 49, y + 49, GridColor);
+}
+
+void CanvasInput(MapFrame& f) {
+  // Over the canvas the frame's typed key belongs to the canvas; a rolled wheel stays the
+  // palette's, and the canvas then looks for a key of its own.
+  if (f.KeyText.empty() || f.WheelKey) f.KeyText = key_read();
+  if (mouse_button(2) != 0) AreaSelectionStep(f);
+  if (f.KeyText.empty()) {
+    ScrollAnchorX = 0;
+    ScrollAnchorY = 0;
+    return;
+  }
+  if (ScrollAnchorX == 0) {
+    ScrollAnchorX = static_cast<float>(mouse_x());
+    ScrollAnchorY = static_cast<float>(mouse_y());
+  }
+  ArrowKeyScroll(f.KeyText);
+  key_clear();
+  AnchorScroll();
+}
+
+void ViewClampAndHover(MapFrame& f) {
+  // A view beyond the limits (after the grid shrank) would show no cell at all, and a click
+  // would paint the clamped hover cell unseen.
+  if (ViewLeft > ViewLeftLimit()) ViewLeft = ViewLeftLimit();
+  if (ViewLeft < 0) ViewLeft = 0;
+  if (ViewTop > ViewTopLimit()) ViewTop = ViewTopLimit();
+  if (ViewTop < 0) ViewTop = 0;
+  ViewRight = ViewLeft + CanvasColumns;
+  ViewBottom = ViewTop + ViewRowsSpan;
+  if (ViewRight > LastColumn()) ViewRight = LastColumn();
+  if (ViewBottom > LastRow()) ViewBottom = LastRow();
+  f.HoverCellX = PixelColumn(static_cast<float>(mouse_x()));
+  f.HoverCellY = PixelRow(static_cast<float>(mouse_y()));
+  const float last_x = static_cast<float>(array_ubound(CellKindGrid, 1));
+  const float last_y = static_cast<float>(array_ubound(CellKindGrid, 2));
+  if (f.HoverCellX > last_x) f.HoverCellX = last_x;
+  if (f.HoverCellY > last_y) f.HoverCellY = last_y;
+}

@@ -1,0 +1,160 @@
+// "Save MAP as:": the name typed into the document dialog, the file name made from it and
+// the save. The map is the user's only copy until it is saved, so the entry closes only on
+// a saved map or on No.
+#include <string>
+
+#include "editor/model/dialog_box.h"
+#include "editor/model/map_document.h"
+#include "editor/model/model.h"
+#include "editor/model/neighbours.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr Color kWhite = 0xFFFFFFFF;
+constexpr Color kEntryFill = 0xFF9B7F7F;
+constexpr Color kStripBack = 0xFF7D7F7F;
+constexpr size_t kLongestName = 25;
+
+struct NameEntryState {
+  std::string Name;
+  std::string LastKey;
+  std::string Cursor;
+  float CursorStart = 0;
+};
+
+void DrawNameEntryBox(const std::string& title) {
+  DialogBoxDraw(kEntryFill);
+  line_draw(398, 370, 624, 370, kWhite);
+  line_draw(398, 390, 624, 390, kWhite);
+  DialogPutImage(ToolButtons(BtnYes).ImageNormal, 420, 388);
+  DialogPutImage(ToolButtons(BtnNo).ImageNormal, 545, 388);
+  print_mode_set(2);
+  text_print_at(465, 355, title);
+}
+
+bool PointerInStrip() {
+  const int x = mouse_x(), y = mouse_y();
+  return 398 <= x && x <= 624 && 370 <= y && y <= 390;
+}
+
+// The gaps between the ranges keep the character shown.
+std::string CursorCharacter(float elapsed, const std::string& previous) {
+  if (elapsed >= 0 && elapsed <= 0.2f) return "-";
+  if (elapsed >= 0.21f && elapsed <= 0.41f) return "/";
+  if (elapsed >= 0.42f && elapsed <= 0.62f) return "|";
+  if (elapsed >= 0.63f && elapsed <= 0.83f) return "\\";
+  return previous;
+}
+
+void TakeKey(NameEntryState& s) {
+  s.LastKey = key_read();
+  if (s.LastKey.size() != 1) return;
+  const int code = static_cast<unsigned char>(s.LastKey[0]);
+  if (NameCharacterAllowed(code))
+    s.Name += s.LastKey;
+  else if (code == 8 && !s.Name.empty())
+    s.Name.pop_back();
+}
+
+// Typing until Enter or Yes with an acceptable name (true), or No (false). `fresh` is the
+// first entry, which keeps the box as it stands as the backdrop of every pass.
+bool TypingLoop(NameEntryState& s, bool fresh) {
+  mouse_show("default");
+  key_clear();
+  s.CursorStart = timer_seconds();
+  s.LastKey.clear();
+  if (fresh) page_copy(display_get(), 5);
+  while (!(s.LastKey == "\r" && NameAcceptable(s.Name))) {
+    page_copy(5, display_get());
+    DialogTakeMouseEvents();
+    const bool held = mouse_button(1) != 0;
+    if (InRect(mouse_x(), mouse_y(), 420, 388, 470, 418) != 0) {
+      DialogPutImage(ToolButtons(BtnYes).ImageHover, 420, 388);
+      if (held && NameAcceptable(s.Name)) break;
+    }
+    if (InRect(mouse_x(), mouse_y(), 545, 388, 595, 418) != 0) {
+      DialogPutImage(ToolButtons(BtnNo).ImageHover, 545, 388);
+      if (held) {
+        WaitMouseRelease();
+        return false;
+      }
+    }
+    CursorTurn(s.Cursor, s.CursorStart, timer_seconds());
+    if (s.Name.size() > kLongestName) s.Name.resize(kLongestName);
+    print_mode_set(1);
+    color_set(kWhite, kStripBack);
+    text_print_at(410, 378, s.Name + s.Cursor);
+    TakeKey(s);
+    frame_display();
+  }
+  WaitMouseRelease();
+  return true;
+}
+
+// Waits for a click into the input strip, then types; false when left through No.
+bool WaitForName(NameEntryState& s) {
+  while (s.Name.empty()) {
+    DialogTakeMouseEvents();
+    if (PointerInStrip()) {
+      mouse_show("text");
+      if (mouse_button(1) != 0 && !TypingLoop(s, true)) return false;
+    } else {
+      mouse_show("default");
+    }
+    frame_display();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NameCharacterAllowed(int code) {
+  if (code < 32 || code > 126) return false;
+  for (char c : std::string("\\/:*?\"<>|"))
+    if (code == c) return false;
+  return true;
+}
+
+bool NameAcceptable(const std::string& name) {
+  return name.find_first_not_of('.') != std::string::npos;
+}
+
+std::string MapFileNameFor(const std::string& base) {
+  std::string candidate = base + ".MAP";
+  float number = 0;
+  while (file_exists(dir_current() + "\\MAP\\" + candidate)) {
+    number += 1;
+    candidate = base + number_text_f32(number) + ".MAP";
+  }
+  return candidate;
+}
+
+void CursorTurn(std::string& cursor, float& start, float now) {
+  float elapsed = now - start;
+  if (elapsed < 0) elapsed += 86400.0f;  // the timer starts again from 0 at midnight
+  if (elapsed > 0.84f)
+    start = now;
+  else
+    cursor = CursorCharacter(elapsed, cursor);
+}
+
+bool NameEntry(const std::string& title) {
+  DrawNameEntryBox(title);
+  NameEntryState s;
+  if (!WaitForName(s)) {
+    DialogMode = 0;
+    return false;
+  }
+  for (;;) {
+    // With no loaded texture there is nothing a save could keep: the notice has said so.
+    const bool nothing_to_save = TextureListIsEmpty() != 0;
+    std::string file = MapFileNameFor(s.Name);
+    if (SaveMap(file) || nothing_to_save) return true;
+    if (!TypingLoop(s, false)) {
+      DialogMode = 0;
+      return false;
+    }
+    frame_display();
+  }
+}

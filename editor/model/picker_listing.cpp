@@ -1,0 +1,69 @@
+// The file picker's listing: the names of one folder, read through the listing file it
+// leaves there, and the names offered, grouped by ending.
+#include <utility>
+#include <vector>
+
+#include "editor/model/file_open_checked.h"
+#include "editor/model/file_picker.h"
+
+namespace {
+
+constexpr const char* kListingFile = "__swap-.txt";
+
+void StoreNames(std::vector<std::string>& from, Array1<std::string>& to) {
+  array_redim(to, 0, static_cast<int>(from.size()) - 1);
+  for (size_t i = 0; i < from.size(); ++i) to(static_cast<int>(i)) = std::move(from[i]);
+}
+
+// Inside the folder: the listing written afresh and read back line by line.
+bool ReadListing(Array1<std::string>& names) {
+  if (file_exists(kListingFile)) file_delete(kListingFile);
+  dir_list_to_file(kListingFile);
+  if (!file_exists(kListingFile)) return false;
+  const int file = file_number_next();
+  if (!FileOpenChecked(kListingFile, FILE_INPUT, file)) return false;
+  std::vector<std::string> lines;
+  while (!file_eof(file)) lines.push_back(file_read_line(file));
+  file_close(file);
+  lines.emplace_back();
+  StoreNames(lines, names);
+  return true;
+}
+
+std::string Ending(const std::string& name) {
+  if (name.size() < 3) return "";
+  std::string ending = name.substr(name.size() - 3);
+  for (char& c : ending)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ending;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, Array1<std::string>& names) {
+  array_redim(names, 0, -1);
+  if (!dir_exists(folder)) dir_make(folder);
+  if (!dir_exists(folder)) return false;
+  // Back by the whole path, not by "..": a folder reached through a link has another parent.
+  const std::string start = dir_current();
+  const size_t errors = error_log().size();
+  dir_change(folder);
+  if (error_log().size() != errors) return false;
+  const bool listed = ReadListing(names);
+  dir_change(start);
+  return listed;
+}
+
+void BuildPickList(const std::string& kind, const Array1<std::string>& names,
+                   Array1<std::string>& list) {
+  std::vector<std::string> endings(names.data.size());
+  for (size_t i = 0; i < names.data.size(); ++i) endings[i] = Ending(names.data[i]);
+  std::vector<std::string> picked;
+  for (size_t g = 0; g + 3 <= kind.size(); g += 3) {
+    const std::string group = kind.substr(g, 3);
+    for (size_t i = 0; i < names.data.size(); ++i)
+      if (endings[i] == group) picked.push_back(names.data[i]);
+  }
+  if (picked.size() < 2) picked.emplace_back();
+  StoreNames(picked, list);
+}

@@ -1,0 +1,64 @@
+// The picker's preview: the highlighted texture itself, or the picture of the highlighted
+// map. Decoding a picture costs far more than a frame may, so it is made when the highlight
+// comes to an entry and kept until the highlight leaves it or its file changes.
+#include "editor/model/file_picker.h"
+#include "editor/model/model.h"
+#include "mapfile/mapfile.h"
+
+namespace {
+
+bool IsTextureKind(const PickerState& s) { return s.Folder == "TEXTURES"; }
+
+// The map picture is 0 both for a missing file and for a refused one; only the refused one
+// had its line printed, as it will be in every frame it stays highlighted.
+bool MapRefused(const std::string& path) {
+  if (!file_exists(path)) return false;
+  MapLayout layout;
+  return MapFileInspect(path, layout) != MAP_OK;
+}
+
+void PreviewMake(PickerState& s, int index, const std::string& path) {
+  PreviewFree(s);
+  s.PreviewIndex = index;
+  s.PreviewPath = path;
+  s.PreviewHostPath = path_resolve(path);
+  s.PreviewStamp = file_stamp(s.PreviewHostPath);
+  s.PreviewFresh = true;
+  if (IsTextureKind(s)) {
+    s.PreviewImage = image_load(path, IMAGE_32);
+  } else {
+    s.PreviewImage = MapPreview(path);
+    s.PreviewRefused = s.PreviewImage == 0 && MapRefused(path);
+  }
+}
+
+bool PreviewCurrent(const PickerState& s, int index, const std::string& path) {
+  return index == s.PreviewIndex && path == s.PreviewPath &&
+         file_stamp(s.PreviewHostPath) == s.PreviewStamp;
+}
+
+}  // namespace
+
+void PreviewDraw(PickerState& s, int index) {
+  if (s.PreviewPrefix.empty()) return;
+  const std::string path = s.PreviewPrefix + s.PickList(index);
+  s.PreviewFresh = false;
+  if (!PreviewCurrent(s, index, path)) PreviewMake(s, index, path);
+  if (s.PreviewImage < -1) {
+    image_put_scaled(s.PreviewImage, 551, 211, 795, 529);
+  } else if (IsTextureKind(s)) {
+    if (Icons(7) < -1) image_put_scaled(Icons(7), 551, 211, 795, 529);
+  } else if (s.PreviewRefused && !s.PreviewFresh) {
+    text_print("Unsupported MAP format.");
+  }
+}
+
+void PreviewFree(PickerState& s) {
+  if (s.PreviewImage < -1 && image_valid(s.PreviewImage)) image_free(s.PreviewImage);
+  s.PreviewImage = 0;
+  s.PreviewIndex = -1;
+  s.PreviewPath.clear();
+  s.PreviewHostPath.clear();
+  s.PreviewStamp = FileStamp{};
+  s.PreviewRefused = false;
+}

@@ -1,0 +1,87 @@
+#include "editor/shell/editor_main.h"
+
+#include "editor/canvas/map_screen.h"
+#include "editor/canvas/texture_tools.h"
+#include "editor/model/document_dialog.h"
+#include "editor/model/icon_loader.h"
+#include "editor/model/model.h"
+#include "editor/model/settings.h"
+#include "editor/shell/toolbar.h"
+#include "editor/shell/toolbar_dispatch.h"
+#include "editor/shell/widgets.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* CompressionFunctionNames[9] = {
+    "zlibVersion", "zlibCompileFlags", "compressBound", "compress", "compress2",
+    "uncompress",  "crc32",            "adler32",       "zError"};
+// Kept for the whole run; the image writer binds the two it calls by itself.
+void* CompressionFunctions[9] = {};
+
+struct IconFile {
+  const char* file;
+  int16_t frame;
+};
+constexpr IconFile StartUpIcons[12] = {
+    {"", 0},
+    {"ico\\left.ico", 3},  {"ico\\right.ico", 3},   {"ico\\up.ico", 3},
+    {"ico\\dn.ico", 3},    {"ico\\ot.ico", 4},      {"ico\\film.ico", 2},
+    {"ico\\invalid.ico", 7}, {"ico\\ko.ico", 1},   {"ico\\oke.ico", 1},
+    {"ico\\sup.ico", 7},   {"ico\\sdn.ico", 7}};
+
+void LoadStartUpIcons() {
+  for (int i = 1; i <= 11; ++i) Icons(i) = LOADICO(StartUpIcons[i].file, StartUpIcons[i].frame);
+}
+
+void MakeFilmStripIcon() {
+  CurrentTexture = static_cast<float>(Icons(6));
+  Icons(12) = RotateCurrentTexture(90);
+  CurrentTexture = 0;
+}
+
+// The window's close box: the same question as "Quit", so closing never drops unsaved work.
+void CloseRequestStep() {
+  if (!close_requested()) return;
+  std::string question = "Save work and exit?";
+  DocumentDialog(question, DocQuit);
+  WaitMouseRelease();
+}
+
+}  // namespace
+
+void BindCompressionLibrary(const std::string& name) {
+  const int library = library_load(name);
+  for (int i = 0; i < 9; ++i)
+    CompressionFunctions[i] = library_symbol(library, CompressionFunctionNames[i]);
+}
+
+void EditorStartUp() {
+  BindCompressionLibrary("zlib.dll");
+  ModelClear();
+  screen_set(image_new(1024, 768, 32));
+  LoadSettings();
+  ModelInit();
+  LoadStartUpIcons();
+  MakeFilmStripIcon();
+  BuildButtonImages();
+  PaletteFirst = 0;
+  PaletteLast = 6;
+}
+
+void MainLoopPass() {
+  CloseRequestStep();
+  MapScreen();
+  DrawFilmStrip();
+  SpaceKey = key_down(32);
+  SpaceHeld = SpaceKey == 0 ? 0 : 1;
+  ToolbarDispatch(ToolbarHitTest());
+  frame_display();
+  page_copy(display_get(), FramePage);
+  frame_limit(20);
+}
+
+void EditorMain() {
+  EditorStartUp();
+  for (;;) MainLoopPass();
+}

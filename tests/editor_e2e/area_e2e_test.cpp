@@ -1,0 +1,101 @@
+// The editor on a private display: cells painted, an area selected with the right button
+// and cleared from the area menu.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_e2e/editor_on_display.h"
+
+namespace editor_e2e {
+namespace {
+
+// Centre of a canvas cell with the view at its start.
+int CellX(int column) { return 23 + 25 * (column - 1) + 12; }
+int CellY(int row) { return 18 + 25 * (row - 1) + 12; }
+
+// A cell shows the same picture as the reference cell when a few pixels across it agree.
+bool LooksLike(const Shot& s, int column, int row, int ref_column, int ref_row) {
+  for (int d : {-8, -3, 0, 4, 9})
+    if (!display_test::near(s.at(CellX(column) + d, CellY(row) + d / 2),
+                            s.at(CellX(ref_column) + d, CellY(ref_row) + d / 2), 2))
+      return false;
+  return true;
+}
+
+class EditorArea : public EditorOnDisplay {
+ protected:
+  // "Add Texture" with the second file of the picker's list; the new texture is selected.
+  void AddTexture() {
+    ClickButton(editor_e2e::AddTexture.x, editor_e2e::AddTexture.y);
+    ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
+    display_test::pause(0.3);
+    Click(300, 230);
+    ASSERT_TRUE(WaitFor(ToolbarShown)) << "the picker closes on the click";
+  }
+  static void PaintCell(int column, int row) {
+    Click(CellX(column), CellY(row));
+    display_test::pause(0.15);
+  }
+  // Off the canvas, so that no hover box covers the cells looked at.
+  static void MouseAway() {
+    Tool({"xdotool", "mousemove", "990", "400"});
+    display_test::pause(0.3);
+  }
+  static void RightDrag(int x1, int y1, int x2, int y2) {
+    Tool({"xdotool", "mousemove", std::to_string(x1), std::to_string(y1)});
+    display_test::pause(0.2);
+    Tool({"xdotool", "mousedown", "3"});
+    display_test::pause(0.3);
+    Tool({"xdotool", "mousemove", std::to_string((x1 + x2) / 2), std::to_string((y1 + y2) / 2)});
+    display_test::pause(0.2);
+    Tool({"xdotool", "mousemove", std::to_string(x2), std::to_string(y2)});
+    display_test::pause(0.2);
+    Tool({"xdotool", "mouseup", "3"});
+  }
+};
+
+TEST_F(EditorArea, SelectAnAreaWithTheRightButtonAndClearItFromTheMenu) {
+  ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+  AddTexture();
+  for (int row = 2; row <= 4; ++row)
+    for (int column = 2; column <= 5; ++column) PaintCell(column, row);
+  MouseAway();
+  const int empty_column = 12, empty_row = 12;  // never painted
+  auto painted = [&](const Shot& s) {
+    for (int row = 2; row <= 4; ++row)
+      for (int column = 2; column <= 5; ++column)
+        if (LooksLike(s, column, row, empty_column, empty_row)) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(painted)) << "the twelve cells show the texture";
+
+  // From cell (4, 3) up and left to cell (2, 2): the menu opens at the release point.
+  const int rx = CellX(2), ry = CellY(2);
+  RightDrag(CellX(4), CellY(3), rx, ry);
+  auto menu = [&](const Shot& s) {
+    return display_test::near(s.at(rx + 12, ry + 12), 0x9B9B9B, 2) &&
+           display_test::near(s.at(rx + 14, ry + 60), 0x464646, 2);
+  };
+  ASSERT_TRUE(WaitFor(menu)) << "the area menu opens beside the release point";
+  display_test::pause(0.2);
+  Key("Return");  // the first item, "Delete all in this area", is highlighted
+  MouseAway();
+
+  auto cleared = [&](const Shot& s) {
+    for (int row = 2; row <= 4; ++row)
+      for (int column = 2; column <= 5; ++column) {
+        const bool inside = column <= 4 && row <= 3;
+        if (LooksLike(s, column, row, empty_column, empty_row) != inside) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(WaitFor(cleared)) << "the area is empty again, the cells around it are not";
+
+  ClickButton(Quit.x, Quit.y);
+  ASSERT_TRUE(WaitFor(QuitQuestionShown));
+  ClickButton(No.x, No.y);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace editor_e2e

@@ -1,0 +1,94 @@
+// The editor program from its runnable folder on a private display: its toolbar, adding a
+// texture through the picker, saving a map under a typed name, quitting with a save, and
+// the question asked when its window is closed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_e2e/editor_on_display.h"
+#include "mapfile/mapfile.h"
+
+namespace editor_e2e {
+namespace {
+
+class Editor : public EditorOnDisplay {
+ protected:
+  // "Add Texture", then a click on the second row of the picker's list.
+  void AddTextureThroughPicker() {
+    ClickButton(AddTexture.x, AddTexture.y);
+    ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
+    display_test::pause(0.3);
+    Click(300, 230);
+    ASSERT_TRUE(WaitFor(ToolbarShown)) << "the picker closes on the click";
+  }
+  // The map file `name` in the map folder, checked by the map reader's header test.
+  bool MapSaved(const std::string& name) {
+    std::string path;
+    if (!FileInFolder(folder_ + "/map", name, &path)) return false;
+    return IsMapFile(path) == 1;
+  }
+  template <class Pred>
+  bool Eventually(Pred pred, double seconds = 15) {
+    const double end = display_test::now() + seconds;
+    while (!pred()) {
+      if (display_test::now() > end) return false;
+      display_test::pause(0.1);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(Editor, StartsWithItsToolbarAndQuitsWithoutSaving) {
+  ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+  EXPECT_TRUE(FileInFolder(folder_, "editor.ini"));
+  ClickButton(Quit.x, Quit.y);
+  ASSERT_TRUE(WaitFor(QuitQuestionShown));
+  ClickButton(No.x, No.y);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+TEST_F(Editor, AddTextureThroughThePickerThenSaveMapUnderATypedName) {
+  ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+  const Shot before = display_test::screenshot();
+  AddTextureThroughPicker();
+  // The palette (right of the canvas) now shows the texture in its first slot.
+  const Shot after = display_test::screenshot();
+  int changed = 0;
+  for (int y = 80; y < 160; y += 2)
+    for (int x = 930; x < 1010; x += 2) changed += before.at(x, y) != after.at(x, y);
+  EXPECT_GT(changed, 200) << "the palette shows the new texture";
+
+  ClickButton(SaveMap.x, SaveMap.y);
+  EnterMapName("typed map");
+  EXPECT_TRUE(Eventually([&] { return MapSaved("typed map.MAP"); }));
+  EXPECT_TRUE(WaitFor(ToolbarShown)) << "back to the editor after saving";
+
+  ClickButton(Quit.x, Quit.y);
+  ASSERT_TRUE(WaitFor(QuitQuestionShown));
+  ClickButton(No.x, No.y);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+TEST_F(Editor, QuitYesSavesUnderTheTypedNameAndEnds) {
+  ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+  AddTextureThroughPicker();
+  ClickButton(Quit.x, Quit.y);
+  ASSERT_TRUE(WaitFor(QuitQuestionShown));
+  ClickButton(Yes.x, Yes.y);
+  EnterMapName("last");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_TRUE(MapSaved("last.MAP"));
+}
+
+TEST_F(Editor, ClosingTheWindowAsksTheQuitQuestion) {
+  ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+  ASSERT_NE(window_, 0u);
+  ASSERT_TRUE(display_test::window_close_request(window_));
+  EXPECT_TRUE(WaitFor(QuitQuestionShown)) << "the question, in the window still open";
+  ClickButton(No.x, No.y);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+}  // namespace editor_e2e

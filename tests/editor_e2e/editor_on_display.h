@@ -1,0 +1,146 @@
+// The editor started from a private copy of its runnable folder on the test display, with
+// what its tests do to it: clicks, typing, keys, and what they look for on the screen.
+// Every test gets its own folder, so maps and settings written by one are never seen by
+// another.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "window/display_support.h"
+
+namespace editor_e2e {
+
+using display_test::Shot;
+
+constexpr int Width = 1024, Height = 768;
+
+// A copy of the runnable folder: the program, its icons, caption font and textures, and an
+// empty map folder. Removed again by Remove.
+inline std::string MakeEditorFolder() {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/editor_e2e_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string folder = pattern;
+  const fs::path run = RUN_DIR;
+  fs::copy_file(run / "editor", folder + "/editor");
+  fs::copy_file(run / "arial.ttf", folder + "/arial.ttf");
+  fs::copy(run / "ico", folder + "/ico");
+  fs::copy(run / "textures", folder + "/textures");
+  fs::create_directory(folder + "/map");
+  return folder;
+}
+
+inline void RemoveFolder(const std::string& folder) {
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+// The files of `folder` whose names, compared without regard to case, equal `name`.
+inline bool FileInFolder(const std::string& folder, const std::string& name, std::string* path = nullptr) {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (lower(entry.path().filename().string()) == lower(name)) {
+      if (path) *path = entry.path().string();
+      return true;
+    }
+  return false;
+}
+
+// ---------------------------------------------------------------- looking at the screen
+
+// The latched "Draw Wall" shows its hover outline, "Quit" its normal one.
+inline bool ToolbarShown(const Shot& s) {
+  if (s.width != Width || s.height != Height) return false;
+  return display_test::near(s.at(585 + 7, 680 + 7), 0xE3E37F, 4) &&
+         display_test::near(s.at(585 + 7, 720 + 7), 0x898989, 4) &&
+         display_test::near(s.at(945 + 20, 720 + 7), 0x898989, 4);
+}
+
+// The box of the "Save work and exit?" question.
+inline bool QuitQuestionShown(const Shot& s) {
+  return s.width == Width && display_test::near(s.at(410, 350), 0x9B7F7F, 4);
+}
+
+// The file picker's panel is open.
+// The file picker's panel (0x464646) with the white frames of its "Ok" and "Back".
+inline bool PickerShown(const Shot& s) {
+  if (s.width != Width) return false;
+  for (auto [x, y] : {std::pair{230, 175}, {600, 175}, {810, 560}, {240, 540}})
+    if (!display_test::near(s.at(x, y), 0x464646, 2)) return false;
+  return display_test::near(s.at(305, 533), 0xFFFFFF, 2) &&
+         display_test::near(s.at(460, 533), 0xFFFFFF, 2);
+}
+
+// ---------------------------------------------------------------- acting on it
+
+inline int Tool(const std::vector<std::string>& args) { return display_test::run_tool(args); }
+
+// A quick click, as a hand or a script makes it: press and release at once.
+inline void Click(int x, int y) {
+  Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  Tool({"xdotool", "click", "1"});
+}
+inline void ClickButton(int button_x, int button_y) { Click(button_x + 26, button_y + 16); }
+inline void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "60", text}); }
+inline void Key(const std::string& name) { Tool({"xdotool", "key", name}); }
+
+// Toolbar buttons by their top-left corners.
+struct Button {
+  int x, y;
+};
+constexpr Button AddTexture{945, 680}, LoadMap{765, 680}, SaveMap{765, 720}, Quit{585, 720},
+    Yes{412, 380}, No{480, 380};
+
+// The editor started from its own folder; waits until its toolbar is on the screen.
+class EditorOnDisplay : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { display_test::xvfb_start(Width, Height); }
+  static void TearDownTestSuite() { display_test::xvfb_stop(); }
+  void SetUp() override {
+    if (display_test::display_name().empty()) GTEST_SKIP() << "no Xvfb display could be started";
+    folder_ = MakeEditorFolder();
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override {
+    if (editor_.pid > 0) display_test::kill_child(editor_);
+    RemoveFolder(folder_);
+  }
+
+  // Starts the editor and answers whether its toolbar came up.
+  bool Start() {
+    editor_ = display_test::spawn({folder_ + "/editor"});
+    window_ = display_test::window_find("editor", 20);
+    const Shot s = display_test::screenshot_until(ToolbarShown, 30);
+    return ToolbarShown(s);
+  }
+  int WaitExit(double seconds = 20) { return display_test::wait_exit(editor_, seconds); }
+  template <class Pred>
+  bool WaitFor(Pred pred, double seconds = 15) {
+    return pred(display_test::screenshot_until(pred, seconds));
+  }
+
+  // Types a map name into the name entry that is open, and confirms it with Enter.
+  void EnterMapName(const std::string& name) {
+    display_test::pause(0.3);
+    Click(500, 378);  // the input strip
+    display_test::pause(0.3);
+    Type(name);
+    Key("Return");
+  }
+
+  std::string folder_;
+  display_test::Child editor_;
+  unsigned long window_ = 0;
+};
+
+}  // namespace editor_e2e

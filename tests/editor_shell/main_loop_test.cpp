@@ -1,0 +1,244 @@
+// One pass of the main loop at a time: the draw buttons' radio latching, quick clicks,
+// the release wait, the space bar, the saved frame, and the "Add Texture" list rules.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/shell/toolbar_dispatch.h"
+#include "editor_model/model_fixture.h"
+#include "editor_shell/shell_fixture.h"
+
+namespace {
+
+class MainLoop : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    EditorStartUp();
+  }
+  static std::vector<int> Latched() {
+    std::vector<int> on;
+    for (int i = 0; i <= 16; ++i)
+      if (ToolButtons(i).Active != 0) on.push_back(i);
+    return on;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainLoop, EachDrawButtonLatchesAloneAndSetsTheActiveLayer) {
+  struct Case {
+    int button, layer;
+  };
+  for (Case c : {Case{BtnDrawCeiling, 2}, Case{BtnDrawFloor, 3}, Case{BtnDrawWall, 1},
+                 Case{BtnDrawFloor, 3}}) {
+    headless::mouse(headless::NOW, 0, CentreX(c.button), CentreY(c.button), 1);
+    headless::mouse(headless::AFTER_POLLS, 20, CentreX(c.button), CentreY(c.button), 0);
+    MainLoopPass();
+    EXPECT_EQ(Latched(), std::vector<int>{c.button});
+    EXPECT_EQ(ActiveLayer(), c.layer);
+  }
+}
+
+TEST_F(MainLoop, AClickShorterThanAFrameStillLatches) {
+  QuickClick(CentreX(BtnDrawCeiling), CentreY(BtnDrawCeiling));
+  MainLoopPass();
+  EXPECT_EQ(Latched(), std::vector<int>{BtnDrawCeiling});
+  EXPECT_EQ(mouse_button(1), 0);  // the pass ended after the release
+  MainLoopPass();
+  EXPECT_EQ(Latched(), std::vector<int>{BtnDrawCeiling});
+}
+
+TEST_F(MainLoop, AHeldDrawButtonActsOnceAndNoFrameIsShownUntilItsRelease) {
+  headless::mouse(headless::NOW, 0, CentreX(BtnDrawCeiling), CentreY(BtnDrawCeiling), 1);
+  headless::mouse(headless::AFTER_POLLS, 200, CentreX(BtnDrawCeiling), CentreY(BtnDrawCeiling), 0);
+  MainLoopPass();
+  EXPECT_EQ(headless::frames().size(), 1u);  // the pass's own frame, after the release
+  EXPECT_EQ(mouse_button(1), 0);
+  MainLoopPass();
+  // The next frame shows "Draw Ceiling" latched and the wall button released.
+  const auto& f = headless::frames().back();
+  EXPECT_EQ(headless::frame_pixel(f, ToolButtons(BtnDrawCeiling).X + 7, ToolButtons(BtnDrawCeiling).Y + 7),
+            0xFFE3E37Fu);
+  EXPECT_EQ(headless::frame_pixel(f, ToolButtons(BtnDrawWall).X + 7, ToolButtons(BtnDrawWall).Y + 7),
+            0xFF898989u);
+}
+
+TEST_F(MainLoop, ButtonsWithoutAnActionDoNotWaitForTheRelease) {
+  for (int button : {7, 8}) {  // "Delete Object", "Rotate Object"
+    headless::mouse(headless::NOW, 0, CentreX(button), CentreY(button), 1);
+    for (int pass = 0; pass < 3; ++pass) MainLoopPass();
+    EXPECT_EQ(mouse_button(1), -1) << button;
+    EXPECT_EQ(Latched(), std::vector<int>{BtnDrawWall});
+    headless::mouse(headless::NOW, 0, CentreX(button), CentreY(button), 0);
+    MainLoopPass();
+  }
+}
+
+TEST_F(MainLoop, NoClosesTheDialogModeWithoutWaiting) {
+  DialogMode = 1;
+  headless::mouse(headless::NOW, 0, CentreX(BtnNo), CentreY(BtnNo), 1);
+  MainLoopPass();
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(mouse_button(1), -1);
+}
+
+TEST_F(MainLoop, TheSpaceBarIsReadEveryPass) {
+  headless::key_hold(headless::NOW, 0, 32, 0, true);
+  MainLoopPass();
+  EXPECT_EQ(SpaceKey, -1);
+  EXPECT_EQ(SpaceHeld, 1);
+  MainLoopPass();
+  EXPECT_EQ(SpaceHeld, 1);
+  headless::key_hold(headless::NOW, 0, 32, 0, false);
+  MainLoopPass();
+  EXPECT_EQ(SpaceKey, 0);
+  EXPECT_EQ(SpaceHeld, 0);
+}
+
+TEST_F(MainLoop, EachFrameIsPresentedKeptInTheFramePageAndLimitedToTwentyASecond) {
+  const double start = headless::clock();
+  for (int i = 0; i < 5; ++i) MainLoopPass();
+  ASSERT_EQ(headless::frames().size(), 5u);
+  EXPECT_GE(headless::clock() - start, 4 * 0.05 - 1e-9);
+  const auto& f = headless::frames().back();
+  for (auto [x, y] : {std::pair{0, 0}, {592, 687}, {1023, 767}, {652, 727}})
+    EXPECT_EQ(pixel_get(FramePage, x, y), headless::frame_pixel(f, x, y)) << x << "," << y;
+  EXPECT_EQ(pixel_get(FramePage, ToolButtons(BtnDrawWall).X + 7, ToolButtons(BtnDrawWall).Y + 7),
+            0xFFE3E37Fu);
+}
+
+// ---------------------------------------------------------------- "Add Texture"
+
+class AddTexture : public MainLoop {
+ protected:
+  // A texture file in the texture folder; its path as the picker gives it.
+  std::string TextureFile(const std::string& name, int seed = 1) {
+    std::filesystem::create_directory("TEXTURES");
+    write_file("TEXTURES/" + name, SmallBmp(seed));
+    return dir_current() + "\\textures\\" + name;
+  }
+  struct Palette {
+    int first, last, selected;
+    bool operator==(const Palette&) const = default;
+  };
+  static Palette Window() { return {PaletteFirst, PaletteLast, PaletteSelected}; }
+};
+
+TEST_F(AddTexture, TheFirstFillsTheEmptyEntryAndEachLaterOneAppendsAndIsSelected) {
+  const std::vector<Palette> expected = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 3, 3}, {0, 4, 4},
+                                         {0, 5, 5}, {0, 6, 6}, {1, 7, 7}, {2, 8, 8}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string file = TextureFile("t" + std::to_string(i) + ".bmp", int(i));
+    AddTextureFile(file);
+    ASSERT_EQ(TextureList.hi, int(i));
+    EXPECT_LT(TextureList(int(i)).Handle, -1);
+    EXPECT_EQ(TextureList(int(i)).FilePath, file);
+    EXPECT_EQ(Window(), expected[i]) << i;
+  }
+  for (int i = 0; i < TextureList.hi; ++i) EXPECT_NE(TextureList(i).Handle, TextureList(i + 1).Handle);
+}
+
+TEST_F(AddTexture, AListWhoseFirstEntryIsEmptyButHoldsMoreIsAppendedTo) {
+  // As after loading a map whose first texture did not load: painted cells may name the
+  // later entries, so none of them is written over.
+  const Handle kept = image_load(TextureFile("kept.bmp", 2));
+  array_redim(TextureList, 0, 1);
+  TextureList(0) = {0, ""};
+  TextureList(1) = {kept, "kept.bmp"};
+  AddTextureFile(TextureFile("new.bmp", 3));
+  ASSERT_EQ(TextureList.hi, 2);
+  EXPECT_EQ(TextureList(1).Handle, kept);
+  EXPECT_LT(TextureList(2).Handle, -1);
+  EXPECT_EQ(Window(), (Palette{0, 2, 2}));
+}
+
+TEST_F(AddTexture, ASingleEntryThatFailedToLoadIsNotWrittenOver) {
+  array_redim(TextureList, 0, 0);
+  TextureList(0) = {-1, "missing.png"};
+  AddTextureFile(TextureFile("new.bmp", 3));
+  ASSERT_EQ(TextureList.hi, 1);
+  EXPECT_EQ(TextureList(0).Handle, -1);
+  EXPECT_LT(TextureList(1).Handle, -1);
+}
+
+TEST_F(AddTexture, NoPickOrAFileThatIsNoImageChangesNothing) {
+  AddTextureFile(TextureFile("a.bmp", 1));
+  PaletteFirst = 0, PaletteLast = 6, PaletteSelected = 0;
+  write_file("TEXTURES/broken.png", "not an image");
+  for (const std::string& file : {std::string(), dir_current() + "\\textures\\broken.png",
+                                  dir_current() + "\\textures\\absent.png"}) {
+    AddTextureFile(file);
+    EXPECT_EQ(TextureList.hi, 0) << file;
+    EXPECT_EQ(Window(), (Palette{0, 6, 0})) << file;
+    EXPECT_EQ(NewTextureHandle, -1) << file;
+  }
+}
+
+// ---------------------------------------------------------------- closing the window
+
+TEST_F(MainLoop, ClosingTheWindowAsksTheQuitQuestionFirst) {
+  MainLoopPass();
+  headless::close_request(headless::NOW, 0);
+  // Nothing answers yet: the question stays on the screen, frame after frame.
+  headless::mouse(headless::AFTER_FRAMES, 5, CentreX(BtnNo), CentreY(BtnNo), 1);
+  headless::mouse(headless::AFTER_FRAMES, 5, CentreX(BtnNo), CentreY(BtnNo), 0);
+  const size_t before = headless::frames().size();
+  try {
+    MainLoopPass();
+    ADD_FAILURE() << "No did not end the program";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  ASSERT_GE(headless::frames().size(), before + 5);
+  const auto& asking = headless::frames()[before + 2];
+  EXPECT_EQ(headless::frame_pixel(asking, 410, 350), 0xFF9B7F7Fu);  // the quit box
+  EXPECT_EQ(headless::frame_pixel(asking, ToolButtons(BtnNo).X + 7, ToolButtons(BtnNo).Y + 7),
+            0xFF898989u);
+}
+
+// ---------------------------------------------------------------- buttons that open the picker
+
+TEST_F(AddTexture, AQuickClickOnAPickerRowAddsThatTexture) {
+  TextureFile("a.bmp", 1);
+  TextureFile("b.bmp", 2);
+  QuickClick(CentreX(1), CentreY(1));
+  headless::mouse(headless::AFTER_FRAMES, 3, 300, 230, 1);  // the list's second row
+  headless::mouse(headless::AFTER_FRAMES, 3, 300, 230, 0);
+  MainLoopPass();
+  ASSERT_EQ(TextureList.hi, 0);
+  EXPECT_LT(TextureList(0).Handle, -1);
+  EXPECT_EQ(TextureList(0).FilePath, dir_current() + "\\textures\\b.bmp");
+  EXPECT_EQ(Window(), (Palette{0, 0, 0}));
+  EXPECT_EQ(mouse_button(1), 0);
+  EXPECT_EQ(ModalLoopsOpen, 0);
+}
+
+TEST_F(MainLoop, LoadMapOnAnEmptyMapLeftThroughBackChangesNothing) {
+  QuickClick(CentreX(3), CentreY(3));
+  headless::mouse(headless::AFTER_FRAMES, 3, 460, 548, 1);  // "Back"
+  headless::mouse(headless::AFTER_FRAMES, 3, 460, 548, 0);
+  MainLoopPass();
+  EXPECT_EQ(TextureList.hi, 0);
+  EXPECT_EQ(TextureList(0).Handle, 0);
+  EXPECT_EQ(WallGrid.hi1, 100);
+  EXPECT_EQ(ModalLoopsOpen, 0);
+}
+
+TEST_F(MainLoop, LoadMapOnAPaintedMapAsksToSaveFirstThenOpensThePicker) {
+  WallGrid(3, 4) = -7;
+  QuickClick(CentreX(3), CentreY(3));
+  headless::mouse(headless::AFTER_FRAMES, 2, 600, 400, 1);  // "No"
+  headless::mouse(headless::AFTER_FRAMES, 2, 600, 400, 0);
+  headless::mouse(headless::AFTER_FRAMES, 10, 460, 548, 1);  // the picker's "Back"
+  headless::mouse(headless::AFTER_FRAMES, 10, 460, 548, 0);
+  MainLoopPass();
+  const auto& frames = headless::frames();
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(headless::frame_pixel(frames[0], 410, 350), 0xFFFF0000u);  // "Save this MAP?"
+  EXPECT_EQ(headless::frame_pixel(frames[frames.size() - 2], 230, 175), 0xFF464646u);  // picker
+  EXPECT_EQ(WallGrid(3, 4), -7);
+  EXPECT_EQ(mouse_button(1), 0);
+}
