@@ -54,10 +54,19 @@ class ViewerOnDisplay : public testing::Test {
     if (display_test::display_name().empty()) GTEST_SKIP() << "no Xvfb display could be started";
   }
 
-  // Starts a program and waits for its textured picture; ends it with Esc, checking the code.
+  // Starts a program and waits for its textured picture to settle (the first passes may still
+  // turn the view while the pointer is being centred); ends it with Esc, checking the code.
   static Shot PictureOf(const std::vector<std::string>& args) {
     display_test::Child program = display_test::spawn(args);
-    const Shot shot = display_test::screenshot_until(Textured, 30);
+    Shot shot = display_test::screenshot_until(Textured, 30);
+    const double end = display_test::now() + 15;
+    for (;;) {
+      display_test::pause(0.3);
+      Shot next = display_test::screenshot();
+      const bool settled = Textured(next) && Differing(shot, next) == 0;
+      shot = next;
+      if (settled || display_test::now() > end) break;
+    }
     RunTool({"xdotool", "key", "Escape"});
     EXPECT_EQ(display_test::wait_exit(program, 15), 0) << args[0];
     return shot;
