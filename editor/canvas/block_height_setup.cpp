@@ -1,6 +1,6 @@
 // "BLOCK Height Setup": the six heights written into every cell of an area on "Done".
 #include "editor/canvas/area_tools.h"
-#include "editor/model/icon_loader.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "editor/shell/widgets.h"
 
@@ -25,9 +25,6 @@ struct BlockDialog {
   float value[6] = {};
 };
 
-// A handle of 0 would name the screen itself, and -1 no image at all.
-bool IsImage(Handle h) { return h < -1; }
-
 void DrawBackdrop(BlockDialog& d) {
   page_copy(FramePage, display_get());
   color_set_foreground(0xFFFFFFFF);
@@ -44,21 +41,18 @@ void DrawBackdrop(BlockDialog& d) {
 }
 
 void LoadButtonIcons(BlockDialog& d) {
-  d.ok = LOADICO("ico/oke.ico", 1);
-  d.back = LOADICO("ico/ko.ico", 1);
-  for (Handle h : {d.ok, d.back})
-    if (IsImage(h)) image_clear_color(0x00000000, h);
+  d.ok = LoadIconFrame("ico/oke.ico", 1, true);
+  d.back = LoadIconFrame("ico/ko.ico", 1, true);
 }
 
 void FreeImages(const BlockDialog& d) {
-  for (Handle h : {d.spinner, d.ok, d.back})
-    if (IsImage(h)) image_free(h);
+  for (Handle h : {d.spinner, d.ok, d.back}) FreeImage(h);
 }
 
 void DrawRows(const BlockDialog& d) {
   for (int i = 0; i < 6; ++i) {
     text_print_at(230, kRows[i].text_y, kRows[i].label + string_ltrim(number_text_f32(d.value[i])));
-    if (IsImage(d.spinner)) image_put(d.spinner, 450, kRows[i].spinner_y);
+    PutImage(d.spinner, 450, kRows[i].spinner_y);
   }
   color_set_foreground(0xFFFF0000);
   text_print_at(230, 450, "WALL coordinates only are used");
@@ -69,7 +63,7 @@ void DrawRows(const BlockDialog& d) {
 // The button at (x, 500); true when it is pressed in this pass.
 bool DialogButton(Handle icon, int x, const char* caption) {
   box_draw(x, 500, x + 85, 530, 0xFFFFFFFF);
-  if (IsImage(icon)) image_put(icon, x, 500);
+  PutImage(icon, x, 500);
   text_print_at(x + 33, 513, caption);
   if (InRect(static_cast<float>(mouse_x()), static_cast<float>(mouse_y()), static_cast<float>(x),
              500, static_cast<float>(x + 85), 530) == 0)

@@ -2,16 +2,11 @@
 #include "editor/canvas/map_screen.h"
 
 #include "editor/canvas/map_steps.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Icons that failed to load hold 0, which names the screen itself: never draw those.
-void PutIcon(int index, double x, double y) {
-  const Handle icon = Icons(index);
-  if (icon < -1) image_put(icon, x, y);
-}
 
 void DrawPanels() {
   box_fill(0, 668, 1023, 767, 0xFF464646);

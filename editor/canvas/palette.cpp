@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/canvas/map_steps.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
 
@@ -34,14 +35,12 @@ bool KeyIs(const MapFrame& f, int scan) {
 }
 
 void PressedUpBox() {
-  Handle icon = Icons(3);
-  if (icon < -1) image_put(icon, 951, 11);
+  PutIcon(3, 951, 11);
   box_fill(950, 10, 997, 57, kHighlight);
 }
 
 void PressedDownBox() {
-  Handle icon = Icons(4);
-  if (icon < -1) image_put(icon, 951, 611);
+  PutIcon(4, 951, 611);
   box_fill(950, 610, 997, 657, kHighlight);
 }
 

@@ -9,8 +9,6 @@
 void DialogBoxDraw(Color fill);
 // Takes every queued mouse event; the last one's position and buttons stay readable.
 void DialogTakeMouseEvents();
-// An image at its own size; nothing for a handle that names no image (0 is the screen).
-void DialogPutImage(Handle image, double x, double y);
 
 // One button of a question box: where its faces go and the open rectangle that it answers to.
 struct QuestionButton {

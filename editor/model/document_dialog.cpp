@@ -4,8 +4,8 @@
 #include "editor/model/document_dialog.h"
 
 #include "editor/model/dialog_box.h"
-#include "editor/model/icon_loader.h"
 #include "editor/model/map_document.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "editor/model/neighbours.h"
 #include "platform/platform.h"
@@ -16,17 +16,7 @@ constexpr Color kWhite = 0xFFFFFFFF;
 constexpr Color kRed = 0xFFFF0000;
 constexpr Color kQuitFill = 0xFF9B7F7F;
 
-// A handle of 0 is the screen itself and -1 a failed load: neither may be freed.
-void FreeImage(Handle image) {
-  if (image < -1 && image_valid(image)) image_free(image);
-}
-
-Handle WarningIcon(const char* name) {
-  std::string file = name;
-  Handle icon = LOADICO(file, 4);
-  if (icon < -1) image_clear_color(0, icon);
-  return icon;
-}
+Handle WarningIcon(const char* name) { return LoadIconFrame(name, 4, true); }
 
 // The notice has one button, Ok; the dialog stays open until it is clicked.
 void MapEmptyNotice() {
@@ -35,8 +25,8 @@ void MapEmptyNotice() {
   print_mode_set(1);
   color_set(kWhite, kRed);
   text_print_at(500, 360, "Map is empty!");
-  DialogPutImage(icon, 420, 370);
-  DialogPutImage(ToolButtons(BtnOk).ImageNormal, 500, 380);
+  PutImage(icon, 420, 370);
+  PutImage(ToolButtons(BtnOk).ImageNormal, 500, 380);
   const QuestionButton ok{500, 380, 500, 390, 550, 420, BtnOk, true};
   QuestionLoop(ok, ok, 1);
   FreeImage(icon);
@@ -50,9 +40,9 @@ Handle RedQuestionBox(const std::string& question, double x) {
   print_mode_set(1);
   color_set(kWhite, kRed);
   text_print_at(x, 360, question);
-  DialogPutImage(icon, 420, 380);
-  DialogPutImage(ToolButtons(BtnYes).ImageNormal, 460, 385);
-  DialogPutImage(ToolButtons(BtnNo).ImageNormal, 545, 385);
+  PutImage(icon, 420, 380);
+  PutImage(ToolButtons(BtnYes).ImageNormal, 460, 385);
+  PutImage(ToolButtons(BtnNo).ImageNormal, 545, 385);
   return icon;
 }
 
@@ -78,7 +68,7 @@ bool QuitQuestionPass(std::string& text) {
   const float answer = ToolbarHitTest();
   const Handle icon = Icons(5);
   if (icon < -1) image_clear_color(0, icon);
-  DialogPutImage(icon, 570, 380);
+  PutImage(icon, 570, 380);
   if (answer == BtnNo) Quit();
   if (answer != BtnYes) return false;
   WaitMouseRelease();
@@ -142,10 +132,6 @@ void DialogBoxDraw(Color fill) {
   box_draw(400, 345, 622, 422, kWhite);
 }
 
-void DialogPutImage(Handle image, double x, double y) {
-  if (image < -1) image_put(image, x, y);
-}
-
 void DialogTakeMouseEvents() {
   while (mouse_poll() != 0) {
   }
@@ -161,7 +147,7 @@ int QuestionLoop(const QuestionButton& first, const QuestionButton& second, int 
     for (int k = 1; k <= buttons && !leave_now; ++k) {
       const QuestionButton& b = k == 1 ? first : second;
       if (InRect(mouse_x(), mouse_y(), b.X1, b.Y1, b.X2, b.Y2) == 0) continue;
-      DialogPutImage(ToolButtons(b.Entry).ImageHover, b.FaceX, b.FaceY);
+      PutImage(ToolButtons(b.Entry).ImageHover, b.FaceX, b.FaceY);
       if (mouse_button(1) == 0 || chosen != 0) continue;
       chosen = k;
       leave_now = !b.FinishesPass;

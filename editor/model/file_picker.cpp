@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/model/file_picker.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "editor/model/neighbours.h"
 #include "mapfile/mapfile.h"
@@ -16,10 +17,6 @@ constexpr Color kPanelLine = 0xFFC8C8C8;
 constexpr Color kDim = 0xBE464646;
 constexpr Color kLit = 0x3CFFFFFF;
 const std::string kUp("\0H", 2), kDown("\0P", 2), kEnter("\r"), kEsc("\x1b");
-
-void PutIcon(int entry, double x, double y) {
-  if (Icons(entry) < -1) image_put(Icons(entry), x, y);
-}
 
 bool PointerIn(double x1, double y1, double x2, double y2) {
   return InRect(mouse_x(), mouse_y(), x1, y1, x2, y2) != 0;

@@ -5,6 +5,7 @@
 
 #include "editor/model/dialog_box.h"
 #include "editor/model/map_document.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "editor/model/neighbours.h"
 #include "platform/platform.h"
@@ -27,8 +28,8 @@ void DrawNameEntryBox(const std::string& title) {
   DialogBoxDraw(kEntryFill);
   line_draw(398, 370, 624, 370, kWhite);
   line_draw(398, 390, 624, 390, kWhite);
-  DialogPutImage(ToolButtons(BtnYes).ImageNormal, 420, 388);
-  DialogPutImage(ToolButtons(BtnNo).ImageNormal, 545, 388);
+  PutImage(ToolButtons(BtnYes).ImageNormal, 420, 388);
+  PutImage(ToolButtons(BtnNo).ImageNormal, 545, 388);
   print_mode_set(2);
   text_print_at(465, 355, title);
 }
@@ -70,11 +71,11 @@ bool TypingLoop(NameEntryState& s, bool fresh) {
     DialogTakeMouseEvents();
     const bool held = mouse_button(1) != 0;
     if (InRect(mouse_x(), mouse_y(), 420, 388, 470, 418) != 0) {
-      DialogPutImage(ToolButtons(BtnYes).ImageHover, 420, 388);
+      PutImage(ToolButtons(BtnYes).ImageHover, 420, 388);
       if (held && NameAcceptable(s.Name)) break;
     }
     if (InRect(mouse_x(), mouse_y(), 545, 388, 595, 418) != 0) {
-      DialogPutImage(ToolButtons(BtnNo).ImageHover, 545, 388);
+      PutImage(ToolButtons(BtnNo).ImageHover, 545, 388);
       if (held) {
         WaitMouseRelease();
         return false;

@@ -2,6 +2,7 @@
 // map. Decoding a picture costs far more than a frame may, so it is made when the highlight
 // comes to an entry and kept until the highlight leaves it or its file changes.
 #include "editor/model/file_picker.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "mapfile/mapfile.h"
 
@@ -54,8 +55,7 @@ void PreviewDraw(PickerState& s, int index) {
 }
 
 void PreviewFree(PickerState& s) {
-  if (s.PreviewImage < -1 && image_valid(s.PreviewImage)) image_free(s.PreviewImage);
-  s.PreviewImage = 0;
+  ReleaseImage(s.PreviewImage);
   s.PreviewIndex = -1;
   s.PreviewPath.clear();
   s.PreviewHostPath.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
 #include "editor/shell/dialog_images.h"
@@ -82,17 +83,17 @@ Color PreviewColour(const GridDialog& d) {
 float SizeLimit(float atOpen) { return std::max(SizeMax, atOpen); }
 
 void LoadImages(GridDialog& d) {
-  d.plus = LoadDialogIcon("ico\\plus.ico", 4, false);
-  d.minus = LoadDialogIcon("ico\\minus.ico", 4, false);
-  d.check = LoadDialogIcon("ico\\ok.ico", 6, true);
+  d.plus = LoadIconFrame("ico\\plus.ico", 4, false);
+  d.minus = LoadIconFrame("ico\\minus.ico", 4, false);
+  d.check = LoadIconFrame("ico\\ok.ico", 6, true);
   d.spinner = LoadSpinnerImage();
-  d.done = LoadDialogIcon("ico/oke.ico", 1, true);
-  d.back = LoadDialogIcon("ico/ko.ico", 1, true);
+  d.done = LoadIconFrame("ico/oke.ico", 1, true);
+  d.back = LoadIconFrame("ico/ko.ico", 1, true);
 }
 
 void FreeImages(GridDialog& d) {
   for (Handle* image : {&d.plus, &d.minus, &d.check, &d.spinner, &d.done, &d.back})
-    FreeDialogImage(*image);
+    ReleaseImage(*image);
 }
 
 void DrawStaticBox(GridDialog& d) {
@@ -107,8 +108,8 @@ void DrawStaticBox(GridDialog& d) {
   text_print_at(220, 270, "                    G");
   text_print_at(220, 295, "                    B");
   for (const ColourRow& row : ColourRows) {
-    DrawDialogImage(d.minus, row.minus.x1, row.minus.y1);
-    DrawDialogImage(d.plus, row.plus.x1, row.plus.y1);
+    PutImage(d.minus, row.minus.x1, row.minus.y1);
+    PutImage(d.plus, row.plus.x1, row.plus.y1);
   }
   box_fill(700, 245, 750, 295, PreviewColour(d));
   text_print_at(220, 335, "       Show Grid:");
@@ -118,17 +119,17 @@ void DrawStaticBox(GridDialog& d) {
   text_print_at(HeightRow.textX, HeightRow.textY, HeightRow.label + number_text_f32(d.height));
   box_draw(380, 410, 420, 425, White);
   text_print_at(565, 335, "Show comments:");
-  if (ShowComments != 0) DrawDialogImage(d.check, 700, 328);
+  if (ShowComments != 0) PutImage(d.check, 700, 328);
   OutlineRect(ShowCommentsBox, White);
   line_draw(465, 400, 780, 400, Separator);
   text_print_at(257, 455, "Layers mode:");
   text_print_at(484, 415, "Mouse mode:");
   text_print_at(510, 375, "Time before comments:");
   box_draw(700, 370, 740, 385, White);
-  DrawDialogImage(d.spinner, 740, 360);
+  PutImage(d.spinner, 740, 360);
   if (ShowComments == 0) box_fill(500, 360, 770, 395, Dimmed);
-  DrawDialogImage(d.spinner, 422, 360);
-  DrawDialogImage(d.spinner, 422, 400);
+  PutImage(d.spinner, 422, 360);
+  PutImage(d.spinner, 422, 400);
 }
 
 void Open(GridDialog& d) {
@@ -175,7 +176,7 @@ void DelayStep(GridDialog& d) {
     OutlineRect(ShowCommentsBox, White);
     box_fill(702, 372, 738, 384, BoxFill);
     text_print_at(710, 375, FormatNumber(d.delay / 10, 3));
-    DrawDialogImage(d.check, 700, 328);
+    PutImage(d.check, 700, 328);
   } else {
     box_fill(700, 325, 715, 345, BoxFill);
     FillRect(ShowCommentsBox, CheckHover);
@@ -192,7 +193,7 @@ void ShowGridStep(GridDialog& d) {
       delay(0.2);
     }
   }
-  if (d.showGrid != 0) DrawDialogImage(d.check, 380, 328);
+  if (d.showGrid != 0) PutImage(d.check, 380, 328);
 }
 
 void SizeArrow(float& value, const DialogRect& arrow, float step) {
@@ -239,7 +240,7 @@ void DrawWarningBox(Handle icon, const GridDialog& d) {
   box_fill(348, 300, 648, 410, 0xFFFF0000);
   box_draw(348, 300, 648, 410, White);
   box_draw(350, 302, 646, 408, White);
-  DrawDialogImage(icon, 370, 320);
+  PutImage(icon, 370, 320);
   text_print_at(430, 310, "Warning:");
   text_print_at(430, 330, "Some objects, walls, ceil-");
   text_print_at(430, 340, "ings or floors are in area");
@@ -249,8 +250,8 @@ void DrawWarningBox(Handle icon, const GridDialog& d) {
   FillRect(WarningNo, BoxFill);
   OutlineRect(WarningYes, White);
   OutlineRect(WarningNo, White);
-  DrawDialogImage(d.done, 430, 373);
-  DrawDialogImage(d.back, 550, 373);
+  PutImage(d.done, 430, 373);
+  PutImage(d.back, 550, 373);
   text_print_at(430, 386, "     Yes            No");
 }
 
@@ -263,7 +264,7 @@ bool AnswerArea(const DialogRect& area) {
 // True for Yes (click or Enter), false for No (click or Esc).
 bool WarningBox(const GridDialog& d) {
   page_copy(LastFramePage, display_get());
-  Handle icon = LoadDialogIcon("ico/warn.ico", 6, true);
+  Handle icon = LoadIconFrame("ico/warn.ico", 6, true);
   DrawWarningBox(icon, d);
   page_copy(display_get(), LastFramePage);
   bool yes = false;
@@ -284,7 +285,7 @@ bool WarningBox(const GridDialog& d) {
     if (AnswerArea(WarningNo)) break;
     frame_display();
   }
-  FreeDialogImage(icon);
+  ReleaseImage(icon);
   return yes;
 }
 
@@ -322,7 +323,7 @@ bool DialogButton(const DialogRect& frame, Handle icon, const char* caption) {
   }
   if (pressed) return true;
   OutlineRect(frame, White);
-  DrawDialogImage(icon, frame.x1, frame.y1);
+  PutImage(icon, frame.x1, frame.y1);
   text_print_at(frame.x1 + 33, 513, caption);
   return false;
 }

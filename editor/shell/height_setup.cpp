@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/canvas/texture_tools.h"
+#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
 #include "editor/shell/dialog_images.h"
@@ -77,15 +78,15 @@ void Open(HeightDialog& d) {
   d.SpinnerImage = LoadSpinnerImage();
   page_copy(display_get(), BackdropPage);
   d.AppliedAngle = d.RotationAngle;
-  d.DoneIcon = LoadDialogIcon("ico/oke.ico", 1, true);
-  d.BackIcon = LoadDialogIcon("ico/ko.ico", 1, true);
+  d.DoneIcon = LoadIconFrame("ico/oke.ico", 1, true);
+  d.BackIcon = LoadIconFrame("ico/ko.ico", 1, true);
   for (int i = 0; i < HeightRows; ++i) d.opened[i] = *Rows[i].value;
   d.openedCopyInsertMode = CopyInsertMode;
 }
 
 void DrawRows(HeightDialog& d) {
   for (int i = 0; i < HeightRows; ++i) {
-    DrawDialogImage(d.SpinnerImage, 450, SpinnerY(i));
+    PutImage(d.SpinnerImage, 450, SpinnerY(i));
     std::string value = number_text_f32(*Rows[i].value);
     if (!Rows[i].leadingBlank) value = string_ltrim(value);
     text_print_at(230, TextY(i), Rows[i].label + value);
@@ -93,7 +94,7 @@ void DrawRows(HeightDialog& d) {
   // The angle is shown once above 360 before it starts again from 0.
   text_print_at(230, TextY(AngleRow), "Rotate texture angle: " + number_text_f32(d.RotationAngle));
   if (d.RotationAngle > 360) d.RotationAngle = 0;
-  DrawDialogImage(d.SpinnerImage, 450, SpinnerY(AngleRow));
+  PutImage(d.SpinnerImage, 450, SpinnerY(AngleRow));
   text_print_at(230, 470, "View rotated texture");
   OutlineRect(ViewFrame, White);
   text_print_at(470, 470, "Reset all to default");
@@ -109,7 +110,7 @@ void DoneButton(HeightDialog& d) {
     }
   }
   OutlineRect(DoneFrame, White);
-  DrawDialogImage(d.DoneIcon, 300, 500);
+  PutImage(d.DoneIcon, 300, 500);
   text_print_at(333, 513, "Done");
 }
 
@@ -119,7 +120,7 @@ bool BackButton(const HeightDialog& d) {
     if (LeftDown()) return true;
   }
   OutlineRect(BackFrame, White);
-  DrawDialogImage(d.BackIcon, 640, 500);
+  PutImage(d.BackIcon, 640, 500);
   text_print_at(673, 513, "Back");
   return false;
 }
@@ -153,7 +154,7 @@ void Spinners(HeightDialog& d) {
 
 void KeepRotationCurrent(HeightDialog& d) {
   if (!(CurrentTexture < -1) || d.RotationAngle == d.AppliedAngle) return;
-  FreeDialogImage(d.RotatedTexture);
+  ReleaseImage(d.RotatedTexture);
   d.RotatedTexture = RotateCurrentTexture(d.RotationAngle);
   d.AppliedAngle = d.RotationAngle;
 }
@@ -215,10 +216,10 @@ void Close(HeightDialog& d, PassResult how) {
   } else {
     KeepRotatedCopy(d);
   }
-  FreeDialogImage(d.RotatedTexture);
-  FreeDialogImage(d.SpinnerImage);
-  FreeDialogImage(d.DoneIcon);
-  FreeDialogImage(d.BackIcon);
+  ReleaseImage(d.RotatedTexture);
+  ReleaseImage(d.SpinnerImage);
+  ReleaseImage(d.DoneIcon);
+  ReleaseImage(d.BackIcon);
 }
 
 }  // namespace
