@@ -35,8 +35,6 @@ void TakeMouseAndKey(MapFrame& f) {
   }
   // Any mouse event is activity: the comment box waits for the mouse to rest.
   if (took) LastMouseTime = timer_seconds();
-  f.LeftHeld = mouse_button(1) != 0;
-  f.MiddleHeld = mouse_button(3) != 0;
   f.WheelSum *= 2;
   f.KeyText = key_read();
   if (f.WheelSum > 0) f.KeyText = std::string{'\0', static_cast<char>(SCAN_DOWN)};

@@ -18,7 +18,6 @@ struct MapFrame {
   float LayerTextureSpan = 0, LayerTextureEffect = 0;
   float AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;  // corners of a right-button drag
   bool WheelKey = false;  // KeyText stands for the wheel, not for a typed key
-  bool LeftHeld = false, MiddleHeld = false;  // held in the last event the frame's drain took
 };
 
 // One complete frame drawn onto the screen, with its input handling; not presented.

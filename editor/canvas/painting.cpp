@@ -104,10 +104,8 @@ void PaintCell(float x, float y, int layer) {
 }
 
 void PaintAndErase(MapFrame& f) {
-  // The idle timing may have taken the release of a press that this frame's drain held
-  // back: a button down at the start of the frame still paints or erases once.
-  const bool left = f.LeftHeld || mouse_button(1) != 0;
-  const bool middle = f.MiddleHeld || mouse_button(3) != 0;
+  const bool left = mouse_button(1) != 0;
+  const bool middle = mouse_button(3) != 0;
   // Only a loaded texture is painted: -1 or 0 would store cells that count as present and
   // are saved, yet show nothing.
   if (left && CurrentTexture < -1) {
