@@ -102,12 +102,11 @@ constexpr Button AddTexture{945, 680}, LoadMap{765, 680}, SaveMap{765, 720}, Qui
     Yes{412, 380}, No{480, 380};
 
 // The editor started from its own folder; waits until its toolbar is on the screen.
-class EditorOnDisplay : public testing::Test {
+class EditorOnDisplay : public display_test::DisplaySuite {
  protected:
-  static void SetUpTestSuite() { display_test::xvfb_start(Width, Height); }
-  static void TearDownTestSuite() { display_test::xvfb_stop(); }
   void SetUp() override {
-    if (display_test::display_name().empty()) GTEST_SKIP() << "no Xvfb display could be started";
+    DisplaySuite::SetUp();
+    if (IsSkipped()) return;
     folder_ = MakeEditorFolder();
     ASSERT_FALSE(folder_.empty());
   }

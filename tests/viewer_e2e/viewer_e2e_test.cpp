@@ -46,14 +46,8 @@ std::string Program(const std::string& name) { return std::string(RUN_DIR) + "/"
 
 int RunTool(const std::vector<std::string>& args) { return display_test::run_tool(args); }
 
-class ViewerOnDisplay : public testing::Test {
+class ViewerOnDisplay : public display_test::DisplaySuite {
  protected:
-  static void SetUpTestSuite() { display_test::xvfb_start(Width, Height); }
-  static void TearDownTestSuite() { display_test::xvfb_stop(); }
-  void SetUp() override {
-    if (display_test::display_name().empty()) GTEST_SKIP() << "no Xvfb display could be started";
-  }
-
   // Starts a program and waits for its textured picture to settle (the first passes may still
   // turn the view while the pointer is being centred); ends it with Esc, checking the code.
   static Shot PictureOf(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 // so tests running side by side never see each other's windows.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -21,6 +22,17 @@ const std::string& display_name();
 
 // A small program of the window tests (tests/window/programs) by name.
 std::string program_path(const std::string& name);
+
+// A test suite with a private display of its own: the server starts before the suite's first
+// test and ends after its last; every test is skipped when no server could be started.
+class DisplaySuite : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb_start(); }
+  static void TearDownTestSuite() { xvfb_stop(); }
+  void SetUp() override {
+    if (display_name().empty()) GTEST_SKIP() << "no Xvfb display could be started";
+  }
+};
 
 struct Child {
   pid_t pid = -1;
