@@ -1,10 +1,10 @@
-// New textures that the area tools make: written as files and appended to the list.
+// New textures that the area tools make, written as files.
 #include "editor/canvas/area_tools.h"
 #include "editor/canvas/texture_tools.h"
 #include "editor/model/model.h"
 
 std::string SaveTextureFile(Handle image, float& n) {
-  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
+  MakeTextureFolder();
   for (;;) {
     const std::string name = RotatedTextureFile(n);
     n += 1;
@@ -15,9 +15,4 @@ std::string SaveTextureFile(Handle image, float& n) {
     if (written == 1) continue;
     return written == -1 ? name : std::string();
   }
-}
-
-void AppendTexture(Handle image, const std::string& path) {
-  array_redim_preserve(TextureList, TextureList.hi + 1);
-  TextureList(TextureList.hi) = {image, path};
 }

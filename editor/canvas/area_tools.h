@@ -41,5 +41,3 @@ void BlockHeightSetupDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // number n on, and moves n past the name tried, so that a run of files is named without
 // testing the lower names again. The file's path, or "" when it was not written.
 std::string SaveTextureFile(Handle image, float& n);
-// Appends a texture entry after the last one of TextureList.
-void AppendTexture(Handle image, const std::string& path);

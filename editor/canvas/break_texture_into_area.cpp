@@ -1,6 +1,7 @@
 // "Break current texture into this objects": the current texture spread once over the
 // area, one new texture per cell.
 #include "editor/canvas/area_tools.h"
+#include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "editor/shell/widgets.h"
 

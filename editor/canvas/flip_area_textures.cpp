@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/canvas/area_tools.h"
+#include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "editor/shell/widgets.h"
 

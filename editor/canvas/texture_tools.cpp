@@ -37,9 +37,13 @@ std::string RotatedTextureFile(float n) {
   return dir_current() + "\\textures\\" + "Rotated_texture" + number_text_f32(n) + ".PNG";
 }
 
+void MakeTextureFolder() {
+  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
+}
+
 std::string NextRotatedTextureFile() {
   // Every caller saves under the name at once; without the folder each save would fail.
-  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
+  MakeTextureFolder();
   for (float n = 0;; n += 1) {
     const std::string name = RotatedTextureFile(n);
     if (!file_exists(name)) return name;

@@ -24,6 +24,8 @@ std::string FileNameOfPath(const std::string& path);
 void LoadMap(const std::string& path);
 int32_t LoadTextureImage(const std::string& path);
 
+// Appends a texture entry after the last one of TextureList.
+void AppendTexture(int32_t image, const std::string& path);
 // Frees every loaded texture and leaves one empty entry; CurrentTexture becomes 0.
 void ClearTextureList();
 // Every cell of the three texture grids and of CellKindGrid becomes 0.

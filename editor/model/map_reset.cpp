@@ -1,8 +1,14 @@
-// Emptying the texture list and the painted layers, and the tests whether anything is left.
+// Growing and emptying the texture list, emptying the painted layers, and the tests whether
+// anything is left.
 #include <algorithm>
 
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
+
+void AppendTexture(int32_t image, const std::string& path) {
+  array_redim_preserve(TextureList, TextureList.hi + 1);
+  TextureList(TextureList.hi) = {image, path};
+}
 
 void ClearTextureList() {
   PLACE();

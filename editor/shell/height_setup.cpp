@@ -4,6 +4,7 @@
 
 #include "editor/canvas/texture_tools.h"
 #include "editor/model/editor_images.h"
+#include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
 #include "editor/shell/dialog_images.h"
@@ -204,8 +205,7 @@ void KeepRotatedCopy(HeightDialog& d) {
     if (error_log().size() == errorsBefore) error_raise(ERR_PATH_ACCESS);
     return;
   }
-  array_redim_preserve(TextureList, array_ubound(TextureList) + 1);
-  TextureList(array_ubound(TextureList)) = {d.RotatedTexture, path};
+  AppendTexture(d.RotatedTexture, path);
   d.RotatedTexture = 0;  // the list owns it now
 }
 

@@ -64,8 +64,11 @@ void AddTextureFile(const std::string& file) {
   // Entry 0 is filled only while it is the list's one empty slot; any other list grows, so
   // no texture that painted cells still name is written over.
   const bool fresh = TextureList.count() == 1 && TextureList(0).Handle == 0;
-  if (!fresh) array_redim_preserve(TextureList, TextureList.hi + 1);
-  TextureList(TextureList.hi) = {static_cast<int32_t>(NewTextureHandle), NewTextureFile};
+  const int32_t handle = static_cast<int32_t>(NewTextureHandle);
+  if (fresh)
+    TextureList(0) = {handle, NewTextureFile};
+  else
+    AppendTexture(handle, NewTextureFile);
   const int added = TextureList.hi;
   PaletteSelected = static_cast<int16_t>(added);
   PaletteLast = static_cast<int16_t>(added);
