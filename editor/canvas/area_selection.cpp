@@ -12,8 +12,7 @@ bool OverCanvas(int x, int y) { return 23 < x && x < 920 && 18 < y && y < 666; }
 // long as the right button is held.
 void DragBand(float press_x, float press_y) {
   while (mouse_button(2) != 0) {
-    while (mouse_poll() != 0) {
-    }
+    TakeMouseEvents();
     page_copy(FramePage, display_get());
     const int x = mouse_x(), y = mouse_y();
     if (OverCanvas(x, y)) box_draw(press_x, press_y, x, y);

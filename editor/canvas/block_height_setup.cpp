@@ -100,8 +100,7 @@ void BlockHeightSetupDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   bool done = false;
   while (!done) {
     page_copy(kBackdropPage, display_get());
-    while (mouse_poll() != 0) {
-    }
+    TakeMouseEvents();
     DrawRows(d);
     for (int i = 0; i < 6; ++i) d.value[i] += SpinnerClick(450, static_cast<int16_t>(kRows[i].spinner_y));
     done = DialogButton(d.ok, 230, "Done");

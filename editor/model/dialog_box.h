@@ -7,8 +7,6 @@
 
 // The box at (398, 343)-(624, 424) in `fill`, outlined twice in white.
 void DialogBoxDraw(Color fill);
-// Takes every queued mouse event; the last one's position and buttons stay readable.
-void DialogTakeMouseEvents();
 
 // One button of a question box: where its faces go and the open rectangle that it answers to.
 struct QuestionButton {

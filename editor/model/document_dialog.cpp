@@ -132,17 +132,12 @@ void DialogBoxDraw(Color fill) {
   box_draw(400, 345, 622, 422, kWhite);
 }
 
-void DialogTakeMouseEvents() {
-  while (mouse_poll() != 0) {
-  }
-}
-
 int QuestionLoop(const QuestionButton& first, const QuestionButton& second, int buttons) {
   page_copy(display_get(), 5);
   int chosen = 0;
   while (chosen == 0) {
     page_copy(5, display_get());
-    DialogTakeMouseEvents();
+    TakeMouseEvents();
     bool leave_now = false;
     for (int k = 1; k <= buttons && !leave_now; ++k) {
       const QuestionButton& b = k == 1 ? first : second;
@@ -167,7 +162,7 @@ void DocumentDialog(std::string& text, float mode) {
   for (;;) {
     MapScreen();
     page_copy(1, display_get());
-    DialogTakeMouseEvents();
+    TakeMouseEvents();
     if (DialogModePart(text, mode)) break;
     frame_limit(60);
     frame_display();

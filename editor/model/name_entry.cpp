@@ -68,7 +68,7 @@ bool TypingLoop(NameEntryState& s, bool fresh) {
   if (fresh) page_copy(display_get(), 5);
   while (!(s.LastKey == "\r" && NameAcceptable(s.Name))) {
     page_copy(5, display_get());
-    DialogTakeMouseEvents();
+    TakeMouseEvents();
     const bool held = mouse_button(1) != 0;
     if (InRect(mouse_x(), mouse_y(), 420, 388, 470, 418) != 0) {
       PutImage(ToolButtons(BtnYes).ImageHover, 420, 388);
@@ -96,7 +96,7 @@ bool TypingLoop(NameEntryState& s, bool fresh) {
 // Waits for a click into the input strip, then types; false when left through No.
 bool WaitForName(NameEntryState& s) {
   while (s.Name.empty()) {
-    DialogTakeMouseEvents();
+    TakeMouseEvents();
     if (PointerInStrip()) {
       mouse_show("text");
       if (mouse_button(1) != 0 && !TypingLoop(s, true)) return false;

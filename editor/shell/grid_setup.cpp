@@ -276,8 +276,7 @@ bool WarningBox(const GridDialog& d) {
       yes = true;
       break;
     }
-    while (mouse_poll() != 0) {
-    }
+    TakeMouseEvents();
     if (AnswerArea(WarningYes)) {
       yes = true;
       break;
@@ -330,8 +329,7 @@ bool DialogButton(const DialogRect& frame, Handle icon, const char* caption) {
 
 FrameResult Frame(GridDialog& d) {
   page_copy(BackdropPage, display_get());
-  while (mouse_poll() != 0) {
-  }
+  TakeMouseEvents();
   ChooseLayersMode(385, 455);
   ChooseMouseMode(584, 415);
   ShowCommentsStep(d);

@@ -178,8 +178,7 @@ void ResetAll(HeightDialog& d) {
 
 PassResult Pass(HeightDialog& d) {
   page_copy(BackdropPage, display_get());
-  while (mouse_poll() != 0) {
-  }
+  TakeMouseEvents();
   DrawRows(d);
   DoneButton(d);
   if (BackButton(d)) return PASS_BACK;

@@ -73,8 +73,7 @@ void RunList(const Chooser& c, int x, int y) {
     if (v > c.count - 1) v = 0;
     SetValue(c, v);
     for (int i = 0; i < c.count; ++i) text_print_at(x + 20, y + 20 * i, c.entries[i]);
-    while (mouse_poll() != 0) {
-    }
+    TakeMouseEvents();
     if (PointerIn(x - 5, y - 5, x + c.span + 10, y + 20 * c.count - 10)) {
       SetValue(c, static_cast<float>(round_half_even((mouse_y() - y - 5) / 20.0)));
       done = mouse_button(1) != 0;
