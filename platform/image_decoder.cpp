@@ -10,3 +10,16 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
+
+#include "platform/image_decoder.h"
+
+bool image_file_info(std::FILE* f, int64_t, int& width, int& height, int& channels) {
+  return stbi_info_from_file(f, &width, &height, &channels) != 0;
+}
+
+unsigned char* image_file_decode(std::FILE* f, int& width, int& height, int wanted) {
+  int channels = 0;
+  return stbi_load_from_file(f, &width, &height, &channels, wanted);
+}
+
+void image_file_free(unsigned char* pixels) { stbi_image_free(pixels); }

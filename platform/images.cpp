@@ -16,10 +16,9 @@
 #include <unordered_map>
 
 #include "platform/backend.h"
+#include "platform/image_decoder.h"
 #include "platform/image_store.h"
 #include "platform/raster.h"
-
-#include <stb_image.h>  // the decoder itself is built alone, in image_decoder.cpp
 
 namespace {
 
@@ -189,10 +188,10 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
   if (!f) return false;
   int w = 0, h = 0, n = 0;
   struct stat st;
-  bool plausible = fstat(fileno(f), &st) == 0 && stbi_info_from_file(f, &w, &h, &n) && w > 0 &&
+  bool plausible = fstat(fileno(f), &st) == 0 && image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 &&
                    h > 0 && int64_t(w) * h <= MAX_PIXELS &&
                    image_size_plausible(f, int64_t(st.st_size), w, h, n);
-  unsigned char* rgba = plausible ? stbi_load_from_file(f, &w, &h, &n, 4) : nullptr;
+  unsigned char* rgba = plausible ? image_file_decode(f, w, h, 4) : nullptr;
   std::fclose(f);
   if (!rgba) return false;
   bool ok = true;
@@ -205,7 +204,7 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  stbi_image_free(rgba);
+  image_file_free(rgba);
   width = w;
   height = h;
   return ok;
