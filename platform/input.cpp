@@ -35,6 +35,7 @@ std::set<int> held_keys;             // key_down, by key_hit's code
 bool close_pending = false;
 bool close_asked = false;  // the program has called close_requested at least once
 long polls = 0;
+long mouse_taken = 0;
 long key_presses = 0;
 
 template <typename T>
@@ -93,6 +94,7 @@ void input_reset() {
   close_pending = false;
   close_asked = false;
   polls = 0;
+  mouse_taken = 0;
   key_presses = 0;
 }
 
@@ -124,9 +126,12 @@ int mouse_poll() {
   const int before = mouse_last.buttons;
   mouse_last = clamped(mouse_queue.front());
   mouse_queue.pop_front();
+  ++mouse_taken;
   drain_pressed |= mouse_last.buttons & ~before;
   return -1;
 }
+
+long mouse_taken_count() { return mouse_taken; }
 
 int mouse_x() { return mouse_last.x; }
 int mouse_y() { return mouse_last.y; }
@@ -161,10 +166,10 @@ int key_down(int code) {
   return held_keys.count(code) ? -1 : 0;
 }
 
+// A key still held down stays held for key_down: emptying the buffers does not lift it.
 void key_clear() {
   typed_keys.clear();
   key_events.clear();
-  held_keys.clear();
 }
 
 // ---------------------------------------------------------------- window

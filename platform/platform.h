@@ -247,6 +247,7 @@ void key_clear();
 void key_wait(double seconds = -1);  // -1: until a key is pressed; the key stays to be read
 
 int mouse_poll();  // -1 when an event was taken, 0 when the queue is empty
+long mouse_taken_count();  // events mouse_poll has taken since start-up
 int mouse_x();
 int mouse_y();
 int mouse_button(int n);  // -1 while held: 1 left, 2 right, 3 middle

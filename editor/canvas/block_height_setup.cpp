@@ -72,8 +72,8 @@ bool DialogButton(Handle icon, int x, const char* caption) {
   return mouse_button(1) != 0;
 }
 
+// The area is already cut to the grid.
 void ApplyHeights(const BlockDialog& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (!ClipArea(x1, y1, x2, y2)) return;
   for (int32_t y = y1; y <= y2; ++y)
     for (int32_t x = x1; x <= x2; ++x) {
       HeightRecord& ceiling = CeilingHeightGrid(x, y);
@@ -91,6 +91,8 @@ void ApplyHeights(const BlockDialog& d, int32_t x1, int32_t y1, int32_t x2, int3
 }  // namespace
 
 void BlockHeightSetupDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // An area wholly past the grid (on a map smaller than the canvas) has no cell to set.
+  if (!ClipArea(x1, y1, x2, y2)) return;
   BlockDialog d;
   DrawBackdrop(d);
   const float settings[6] = {WallHeightFrom,  WallHeightTo,      FloorHeightFrom,

@@ -25,9 +25,16 @@ bool CanGoRight() { return ViewRight < LastColumn(); }
 // The canvas shows 26 rows: down goes on until the grid's last row is among them.
 bool CanGoDown() { return ViewTop < ViewTopLimit(); }
 
-void ArrowKeyScroll(const std::string& key) {
-  if (key.size() != 2 || key[0] != '\0') return;
+// The scan code of an arrow key, 0 for any other key or none.
+int ArrowScan(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return 0;
   const int scan = static_cast<unsigned char>(key[1]);
+  for (int arrow : {SCAN_DOWN, SCAN_UP, SCAN_LEFT, SCAN_RIGHT})
+    if (scan == arrow) return scan;
+  return 0;
+}
+
+void ArrowKeyScroll(int scan) {
   if (scan == SCAN_DOWN && CanGoDown()) ViewStepDown(1);
   if (scan == SCAN_UP) ViewStepDown(-1);
   if (scan == SCAN_LEFT) ViewStepRight(-1);
@@ -81,7 +88,11 @@ void CanvasInput(MapFrame& f) {
   // palette's, and the canvas then looks for a key of its own.
   if (f.KeyText.empty() || f.WheelKey) f.KeyText = key_read();
   if (mouse_button(2) != 0) AreaSelectionStep(f);
-  if (f.KeyText.empty()) {
+  if (!f.KeyText.empty()) key_clear();
+  // Only arrow keys scroll: a held Space (or any other key) repeats its typed key in every
+  // frame, and moving the mouse then must not drag the view.
+  const int scan = ArrowScan(f.KeyText);
+  if (scan == 0) {
     ScrollAnchorX = 0;
     ScrollAnchorY = 0;
     return;
@@ -90,8 +101,7 @@ void CanvasInput(MapFrame& f) {
     ScrollAnchorX = static_cast<float>(mouse_x());
     ScrollAnchorY = static_cast<float>(mouse_y());
   }
-  ArrowKeyScroll(f.KeyText);
-  key_clear();
+  ArrowKeyScroll(scan);
   AnchorScroll();
 }
 

@@ -73,6 +73,14 @@ void TakeLateMouseEvent() {
 
 }  // namespace
 
+// Counted rather than flagged by each loop: every loop that takes the queue (the drag band,
+// the area menu, the dialogs) counts without knowing of the comment box.
+void NoteMouseActivity() {
+  const long taken = mouse_taken_count();
+  if (taken != MouseEventsNoted) LastMouseTime = timer_seconds();
+  MouseEventsNoted = taken;
+}
+
 void HoverKindStep(MapFrame& f) {
   print_mode_set(1);
   font_set(8);
@@ -83,6 +91,7 @@ void HoverInfoStep(MapFrame& f) {
   if (!OverCanvas(mouse_x(), mouse_y())) return;
   FillInfoLines(f);
   TakeLateMouseEvent();
+  NoteMouseActivity();
   float now = timer_seconds();
   IdleTimeAcrossMidnight(now);
   if (!(now > LastMouseTime + CommentDelay) || to_i32(ShowComments) == 0) return;

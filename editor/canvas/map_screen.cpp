@@ -28,13 +28,10 @@ void DrawSlotFrames() {
 
 // Every queued mouse event, then one typed key; a rolled wheel stands in for Up or Down.
 void TakeMouseAndKey(MapFrame& f) {
-  bool took = false;
-  while (mouse_poll() != 0) {
-    took = true;
-    f.WheelSum += static_cast<float>(mouse_wheel());
-  }
-  // Any mouse event is activity: the comment box waits for the mouse to rest.
-  if (took) LastMouseTime = timer_seconds();
+  while (mouse_poll() != 0) f.WheelSum += static_cast<float>(mouse_wheel());
+  // Any mouse event is activity, also those a dialog took since the last frame: the comment
+  // box waits for the mouse to rest.
+  NoteMouseActivity();
   f.WheelSum *= 2;
   f.KeyText = key_read();
   if (f.WheelSum > 0) f.KeyText = std::string{'\0', static_cast<char>(SCAN_DOWN)};

@@ -30,6 +30,9 @@ void HoverKindStep(MapFrame& f);
 // hover.cpp: the information lines, idle timing and comment box; only while the mouse is
 // strictly inside the canvas.
 void HoverInfoStep(MapFrame& f);
+// hover.cpp: mouse events taken by any loop since it last looked (the frame's own drain, a
+// dialog, the area loops) restart the rest the comment box waits for.
+void NoteMouseActivity();
 // hover.cpp: the list index of the active layer's texture at (x, y), as number text.
 std::string TextureNumberAt(int32_t x, int32_t y);
 // comment_box.cpp: the yellow comment box with lines(1 .. n) beside (x, y).

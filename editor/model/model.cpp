@@ -62,6 +62,7 @@ void ModelClear() {
   PaletteFirst = PaletteLast = PaletteSelected = 0;
   CurrentTexture = 0;
   LastMouseTime = 0;
+  MouseEventsNoted = 0;
   ScrollAnchorX = ScrollAnchorY = 0;
   SpaceKey = SpaceHeld = 0;
   NewTextureFile.clear();

@@ -92,6 +92,9 @@ inline float CurrentTexture = 0;  // image handle of the chosen texture, 0 for n
 
 // ---- mouse, scrolling, comments and the space bar
 inline float LastMouseTime = 0;
+// mouse_taken_count when the comment box last looked: events any loop took since count as
+// activity.
+inline long MouseEventsNoted = 0;
 inline float ScrollAnchorX = 0;
 inline float ScrollAnchorY = 0;
 inline int32_t SpaceKey = 0;

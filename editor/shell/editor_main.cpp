@@ -40,9 +40,21 @@ void MakeFilmStripIcon() {
   CurrentTexture = 0;
 }
 
+// The map screen as a picture, its input left queued: what the quit question opens over.
+void DrawMapScreenPicture() {
+  ++ModalLoopsOpen;
+  MapScreen();
+  DrawFilmStrip();
+  --ModalLoopsOpen;
+  ToolbarHitTest();
+}
+
 // The window's close box: the same question as "Quit", so closing never drops unsaved work.
+// A request made while a dialog or the picker ran is asked once it has ended, over the map
+// screen drawn anew rather than over that dialog's last picture.
 void CloseRequestStep() {
   if (!close_requested()) return;
+  DrawMapScreenPicture();
   std::string question = "Save work and exit?";
   DocumentDialog(question, DocQuit);
   WaitMouseRelease();
@@ -70,12 +82,12 @@ void EditorStartUp() {
 }
 
 void MainLoopPass() {
-  CloseRequestStep();
   MapScreen();
   DrawFilmStrip();
   SpaceKey = key_down(32);
   SpaceHeld = SpaceKey == 0 ? 0 : 1;
   ToolbarDispatch(ToolbarHitTest());
+  CloseRequestStep();
   frame_display();
   page_copy(display_get(), FramePage);
   frame_limit(20);

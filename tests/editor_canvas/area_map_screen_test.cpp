@@ -56,4 +56,42 @@ TEST_F(AreaMapScreenTest, DoneOfBlockHeightSetupPaintsNothingUnderIt) {
   EXPECT_TRUE(MapIsEmpty() == 1);
 }
 
+// The area loops run inside one frame; their mouse events are activity, so the comment box
+// waits its whole delay after them, however long they took.
+TEST_F(AreaMapScreenTest, TheCommentBoxWaitsForRestAfterTheAreaLoops) {
+  for (int r = 1; r <= 30; ++r)
+    for (int c = 1; c <= 36; ++c) Paint(WallGrid, c, r, texture_);
+  ShowComments = 1;
+  CommentDelay = 2;
+  auto yellow = [] {  // on the canvas: the palette outlines its selected slot in yellow
+    int n = 0;
+    for (int y = 0; y < 666; ++y)
+      for (int x = 0; x < 920; ++x) n += Pixel(x, y) == 0xFFFFFF00u;
+    return n;
+  };
+  MouseOnCell(9, 9);
+  MapScreen();
+  const int none = yellow();
+  headless::advance(2.5);
+  MapScreen();
+  ASSERT_GT(yellow(), none);  // the box, after the delay of rest
+  // Right-drag, "Set WALL/CEILING/FLOOR height in this area", a spinner held for 32 frames
+  // of 0.1 s each, then "Back".
+  ScriptSelection(5, 6, 7, 8, 5);
+  headless::mouse(AFTER_FRAMES, 8, 455, 258, 1);
+  headless::mouse(AFTER_FRAMES, 40, 455, 258, 0);
+  headless::mouse(AFTER_FRAMES, 42, 420, 515, 1);
+  headless::mouse(headless::AFTER_POLLS, 3000, 420, 515, 0);
+  const double start = headless::clock();
+  MapScreen();
+  ASSERT_GE(headless::clock() - start, 3.0);
+  EXPECT_EQ(yellow(), none) << "right after the loops";
+  headless::advance(0.25);
+  MapScreen();
+  EXPECT_EQ(yellow(), none) << "0.25 s after";
+  headless::advance(2);
+  MapScreen();
+  EXPECT_GT(yellow(), none) << "after the delay of rest";
+}
+
 }  // namespace

@@ -101,6 +101,22 @@ TEST_F(AreaBlockHeightTest, AreaReachingPastTheGridIsCut) {
   EXPECT_TRUE(NoErrors());
 }
 
+// Possible on a map smaller than the canvas: like flip and break, nothing opens.
+TEST_F(AreaBlockHeightTest, AnAreaWhollyPastTheGridOpensNothing) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  for (Case c : {Case{11, 2, 15, 5}, Case{2, 9, 5, 12}, Case{14, 12, 11, 9}, Case{0, 0, 0, 0}}) {
+    ScriptButton(1, 250);  // a "Done" the dialog would take
+    BlockHeightSetupDialog(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_TRUE(headless::frames().empty()) << c.x1 << "," << c.y1;
+    ExpectCells(before_);
+    EXPECT_TRUE(NoErrors());
+    headless::reset();
+    screen_set(image_new(1024, 768));
+  }
+}
+
 TEST_F(AreaBlockHeightTest, ChosenFromTheAreaMenu) {
   ScriptButton(10, 250);
   Select(3, 3, 2, 2, 5);

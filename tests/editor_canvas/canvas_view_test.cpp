@@ -125,44 +125,68 @@ TEST_F(ScrollTest, TheWheelOverTheCanvasDoesNotScrollIt) {
   EXPECT_EQ(PaletteSelected, 0);
 }
 
-TEST_F(ScrollTest, TheAnchorDragsTheViewTowardTheMouseWhileKeysArrive) {
+TEST_F(ScrollTest, TheAnchorDragsTheViewTowardTheMouseWhileArrowKeysArrive) {
   ViewLeft = 10;
   ViewTop = 10;
   Mouse(400, 300);
-  Char('a');
+  Key(SCAN_RIGHT);
   MapScreen();
   EXPECT_EQ(ScrollAnchorX, 400);
   EXPECT_EQ(ScrollAnchorY, 300);
-  EXPECT_EQ(ViewLeft, 10);
+  EXPECT_EQ(ViewLeft, 11);  // the key's own cell; the mouse has not moved from the anchor
   for (int i = 0; i < 2; ++i) {
     Mouse(450, 250);
-    Char('a');
+    Key(SCAN_RIGHT);
     MapScreen();
   }
-  EXPECT_EQ(ViewLeft, 12);
+  EXPECT_EQ(ViewLeft, 15);  // a cell for the key and one toward the mouse, each frame
   EXPECT_EQ(ViewTop, 8);
   Mouse(300, 400);
-  Char('a');
+  Key(SCAN_RIGHT);
   MapScreen();
-  EXPECT_EQ(ViewLeft, 11);
+  EXPECT_EQ(ViewLeft, 15);
   EXPECT_EQ(ViewTop, 9);
   MapScreen();  // a frame without a key drops the anchor
   EXPECT_EQ(ScrollAnchorX, 0);
   EXPECT_EQ(ScrollAnchorY, 0);
-  EXPECT_EQ(ViewLeft, 11);
+  EXPECT_EQ(ViewLeft, 15);
 }
 
 TEST_F(ScrollTest, TheAnchorStopsWhereTheKeysDo) {
   ViewTop = 74;
   ViewLeft = 64;
   Mouse(400, 300);
-  Char('a');
+  Key(SCAN_DOWN);
   MapScreen();
   Mouse(500, 400);
-  Char('a');
+  Key(SCAN_RIGHT);
   MapScreen();
   EXPECT_EQ(ViewTop, 74);
   EXPECT_EQ(ViewLeft, 64);
+}
+
+// A held key repeats its typed key in every frame: only arrow keys may drag the view.
+TEST_F(ScrollTest, OtherKeysNeitherScrollNorDragAndTheyDropTheAnchor) {
+  struct Case {
+    int ascii, scan;
+  };
+  for (Case c : {Case{' ', 0}, Case{'a', 0}, Case{13, 0}, Case{0, SCAN_HOME}, Case{0, SCAN_PGDN}}) {
+    ViewLeft = 10;
+    ViewTop = 10;
+    Mouse(400, 300);
+    Key(SCAN_DOWN);  // an anchor the other key must not keep
+    MapScreen();
+    ASSERT_EQ(ViewTop, 11);
+    for (int i = 1; i <= 4; ++i) {
+      Mouse(400 + 30 * i, 300 - 20 * i);
+      headless::key(headless::NOW, 0, c.ascii, c.scan);
+      MapScreen();
+      EXPECT_EQ(ViewLeft, 10) << c.ascii << "/" << c.scan << " frame " << i;
+      EXPECT_EQ(ViewTop, 11) << c.ascii << "/" << c.scan << " frame " << i;
+      EXPECT_EQ(ScrollAnchorX, 0);
+    }
+    EXPECT_EQ(key_read(), "");  // the canvas still takes the key
+  }
 }
 
 TEST_F(ScrollTest, AViewPastTheGridIsBroughtBackToShowCells) {

@@ -23,11 +23,13 @@ class HoverTest : public ModelTest {
   static void Latch(int button) {
     for (int b : {BtnDrawFloor, BtnDrawCeiling, BtnDrawWall}) ToolButtons(b).Active = b == button;
   }
-  // The mouse at (x, y), taken from the queue as the frame's earlier steps would have.
+  // The mouse at (x, y), taken from the queue and noted as the frame's earlier steps would
+  // have; the time of that activity stays LastMouseTime as the test sets it.
   static void MouseAt(int x, int y) {
     headless::mouse(headless::NOW, 0, x, y);
     while (mouse_poll() != 0) {
     }
+    MouseEventsNoted = mouse_taken_count();
   }
   static Color Pixel(int x, int y) { return pixel_get(0, x, y); }
   static int CountColor(Color c) {

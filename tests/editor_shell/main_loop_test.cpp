@@ -98,6 +98,57 @@ TEST_F(MainLoop, TheSpaceBarIsReadEveryPass) {
   EXPECT_EQ(SpaceHeld, 0);
 }
 
+// A held key repeats: each pass the keyboard types another space while it stays down.
+static void SpaceRepeat() { headless::key_hold(headless::NOW, 0, 32, 0, true); }
+
+TEST_F(MainLoop, TheSpaceBarIsHeldWhereverThePointerIs) {
+  const std::pair<int, int> places[] = {{0, 0}, {500, 300}, {30, 25}, {915, 660}, {960, 300},
+                                        {300, 720}};
+  for (auto [x, y] : places) {
+    headless::mouse(headless::NOW, 0, x, y);
+    for (int pass = 0; pass < 3; ++pass) {
+      SpaceRepeat();
+      MainLoopPass();
+      EXPECT_EQ(SpaceHeld, 1) << x << "," << y << " pass " << pass;
+    }
+    headless::key_hold(headless::NOW, 0, 32, 0, false);
+    MainLoopPass();
+    EXPECT_EQ(SpaceHeld, 0) << x << "," << y;
+  }
+}
+
+// The active layer alone until Space is held with the pointer on the canvas; then the
+// floor under the wall layer shows, and moving the mouse does not move the view.
+TEST_F(MainLoop, SpaceHeldOverTheCanvasShowsAllLayersAndMovingTheMouseLeavesTheView) {
+  LayersMode = 2;
+  ViewLeft = 10;
+  ViewTop = 10;
+  const Handle floor = image_new(4, 4);
+  const Handle keep = dest_get();
+  dest_set(floor);
+  dest_clear(0xFF208040);
+  dest_set(keep);
+  FloorGrid(15, 15) = floor;
+  const int cx = 23 + 25 * 4 + 12, cy = 18 + 25 * 4 + 12;  // the centre of cell (15, 15)
+  auto shown = [&] { return headless::frame_pixel(headless::frames().back(), cx, cy); };
+  headless::mouse(headless::NOW, 0, 500, 300);
+  MainLoopPass();
+  const uint32_t alone = shown();
+  EXPECT_EQ(alone, 0xFF5F5F5Fu);
+  for (int pass = 0; pass < 8; ++pass) {
+    headless::mouse(headless::NOW, 0, 500 + 25 * pass, 300 - 15 * pass);
+    SpaceRepeat();
+    MainLoopPass();
+    if (pass > 0) EXPECT_NE(shown(), alone) << "pass " << pass;
+    EXPECT_EQ(ViewLeft, 10) << "pass " << pass;
+    EXPECT_EQ(ViewTop, 10) << "pass " << pass;
+  }
+  headless::key_hold(headless::NOW, 0, 32, 0, false);
+  MainLoopPass();
+  MainLoopPass();
+  EXPECT_EQ(shown(), alone);
+}
+
 TEST_F(MainLoop, EachFrameIsPresentedKeptInTheFramePageAndLimitedToTwentyASecond) {
   const double start = headless::clock();
   for (int i = 0; i < 5; ++i) MainLoopPass();
@@ -197,6 +248,56 @@ TEST_F(MainLoop, ClosingTheWindowAsksTheQuitQuestionFirst) {
   EXPECT_EQ(headless::frame_pixel(asking, 410, 350), 0xFF9B7F7Fu);  // the quit box
   EXPECT_EQ(headless::frame_pixel(asking, ToolButtons(BtnNo).X + 7, ToolButtons(BtnNo).Y + 7),
             0xFF898989u);
+}
+
+// A close request while a dialog or the picker is open waits for it to end; the question then
+// opens at once, in the same pass, over the map screen drawn anew.
+TEST_F(MainLoop, AClosingRequestDuringADialogIsAskedWhenItEndsOverTheMapScreen) {
+  struct Case {
+    const char* name;
+    int button;
+    bool esc;  // ended by Esc, else by the name entry's No
+  };
+  const Case cases[] = {{"Height Setup", 2, true}, {"Grid Setup", 9, true},
+                        {"picker", 1, true},       {"Save Map", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::reset();
+    EditorStartUp();
+    headless::mouse(headless::NOW, 0, CentreX(c.button), CentreY(c.button));
+    MainLoopPass();
+    const headless::Frame map = headless::frames().back();
+    QuickClick(CentreX(c.button), CentreY(c.button));
+    headless::close_request(headless::AFTER_FRAMES, 2);
+    if (c.esc) {
+      headless::key(headless::AFTER_FRAMES, 4, 27);
+    } else {  // the input strip, then the entry's No
+      headless::mouse(headless::AFTER_FRAMES, 4, 500, 378, 1);
+      headless::mouse(headless::AFTER_FRAMES, 4, 500, 378, 0);
+      headless::mouse(headless::AFTER_FRAMES, 8, 560, 400, 1);
+      headless::mouse(headless::AFTER_FRAMES, 8, 560, 400, 0);
+    }
+    headless::mouse(headless::AFTER_FRAMES, 18, CentreX(BtnNo), CentreY(BtnNo), 1);
+    headless::mouse(headless::AFTER_FRAMES, 18, CentreX(BtnNo), CentreY(BtnNo), 0);
+    const size_t before = headless::frames().size();
+    try {
+      MainLoopPass();
+      ADD_FAILURE() << "No did not end the program";
+    } catch (const ProgramEnded& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    const auto& frames = headless::frames();
+    size_t asking = 0;
+    for (size_t i = before; i < frames.size(); ++i) {
+      if (headless::frame_pixel(frames[i], 410, 350) != 0xFF9B7F7Fu) continue;
+      ++asking;
+      for (auto [x, y] : {std::pair{250, 250}, {700, 250}, {300, 500}, {700, 500}, {450, 300},
+                          {500, 470}, {380, 380}, {650, 380}})
+        EXPECT_EQ(headless::frame_pixel(frames[i], x, y), headless::frame_pixel(map, x, y))
+            << "frame " << i << " at " << x << "," << y;
+    }
+    EXPECT_GE(asking, 3u);
+  }
 }
 
 // ---------------------------------------------------------------- buttons that open the picker

@@ -153,14 +153,20 @@ TEST_F(Input, KeyDownFollowsPressAndRelease) {
   EXPECT_EQ(key_read(), " ");
 }
 
-TEST_F(Input, KeyClearEmptiesAllThreeBuffers) {
+TEST_F(Input, KeyClearEmptiesTheTypedKeysAndEventsButAHeldKeyStaysHeld) {
   headless::key_hold(headless::NOW, 0, ' ', 0, true);
+  headless::key_hold(headless::NOW, 0, 0, SCAN_LEFT, true);
   headless::type(headless::NOW, 0, "xy");
   EXPECT_EQ(key_down(32), -1);  // pumps: everything is delivered
   key_clear();
   EXPECT_EQ(key_read(), "");
   EXPECT_EQ(key_hit(), 0);
+  EXPECT_EQ(key_down(32), -1);
+  EXPECT_EQ(key_down(256 * SCAN_LEFT), -1);
+  headless::key_hold(headless::NOW, 0, ' ', 0, false);
+  key_clear();
   EXPECT_EQ(key_down(32), 0);
+  EXPECT_EQ(key_down(256 * SCAN_LEFT), -1);
 }
 
 TEST_F(Input, KeyBuffersKeepTheNewestKeysWhenNobodyReadsThem) {
