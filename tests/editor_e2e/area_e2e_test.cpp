@@ -30,7 +30,7 @@ class EditorArea : public EditorOnDisplay {
     ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
     display_test::pause(0.3);
     Click(300, 230);
-    ASSERT_TRUE(WaitFor(ToolbarShown)) << "the picker closes on the click";
+    ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
   }
   static void PaintCell(int column, int row) {
     Click(CellX(column), CellY(row));
@@ -56,7 +56,7 @@ class EditorArea : public EditorOnDisplay {
 
 TEST_F(EditorArea, SelectAnAreaWithTheRightButtonAndClearItFromTheMenu) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
-  AddTexture();
+  ASSERT_NO_FATAL_FAILURE(AddTexture());
   for (int row = 2; row <= 4; ++row)
     for (int column = 2; column <= 5; ++column) PaintCell(column, row);
   MouseAway();

@@ -19,7 +19,7 @@ class Editor : public EditorOnDisplay {
     ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
     display_test::pause(0.3);
     Click(300, 230);
-    ASSERT_TRUE(WaitFor(ToolbarShown)) << "the picker closes on the click";
+    ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
   }
   // The map file `name` in the map folder, checked by the map reader's header test.
   bool MapSaved(const std::string& name) {
@@ -27,22 +27,13 @@ class Editor : public EditorOnDisplay {
     if (!FileInFolder(folder_ + "/map", name, &path)) return false;
     return IsMapFile(path) == 1;
   }
-  template <class Pred>
-  bool Eventually(Pred pred, double seconds = 15) {
-    const double end = display_test::now() + seconds;
-    while (!pred()) {
-      if (display_test::now() > end) return false;
-      display_test::pause(0.1);
-    }
-    return true;
-  }
 };
 
 }  // namespace
 
 TEST_F(Editor, StartsWithItsToolbarAndQuitsWithoutSaving) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
-  EXPECT_TRUE(FileInFolder(folder_, "editor.ini"));
+  EXPECT_TRUE(Eventually([&] { return FileInFolder(folder_, "editor.ini"); }));
   ClickButton(Quit.x, Quit.y);
   ASSERT_TRUE(WaitFor(QuitQuestionShown));
   ClickButton(No.x, No.y);
@@ -52,18 +43,22 @@ TEST_F(Editor, StartsWithItsToolbarAndQuitsWithoutSaving) {
 TEST_F(Editor, AddTextureThroughThePickerThenSaveMapUnderATypedName) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
   const Shot before = display_test::screenshot();
-  AddTextureThroughPicker();
-  // The palette (right of the canvas) now shows the texture in its first slot.
-  const Shot after = display_test::screenshot();
-  int changed = 0;
-  for (int y = 80; y < 160; y += 2)
-    for (int x = 930; x < 1010; x += 2) changed += before.at(x, y) != after.at(x, y);
-  EXPECT_GT(changed, 200) << "the palette shows the new texture";
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
+  // The palette (right of the canvas) shows the texture in its first slot once the frame
+  // after the picker is on the screen.
+  auto changed = [&](const Shot& s) {
+    int n = 0;
+    for (int y = 80; y < 160; y += 2)
+      for (int x = 930; x < 1010; x += 2) n += before.at(x, y) != s.at(x, y);
+    return n;
+  };
+  const Shot after = display_test::screenshot_until([&](const Shot& s) { return changed(s) > 200; });
+  EXPECT_GT(changed(after), 200) << "the palette shows the new texture";
 
   ClickButton(SaveMap.x, SaveMap.y);
-  EnterMapName("typed map");
+  ASSERT_NO_FATAL_FAILURE(EnterMapName("typed map"));
   EXPECT_TRUE(Eventually([&] { return MapSaved("typed map.MAP"); }));
-  EXPECT_TRUE(WaitFor(ToolbarShown)) << "back to the editor after saving";
+  EXPECT_TRUE(WaitFor(MapScreenShown)) << "back to the editor after saving";
 
   ClickButton(Quit.x, Quit.y);
   ASSERT_TRUE(WaitFor(QuitQuestionShown));
@@ -73,11 +68,11 @@ TEST_F(Editor, AddTextureThroughThePickerThenSaveMapUnderATypedName) {
 
 TEST_F(Editor, QuitYesSavesUnderTheTypedNameAndEnds) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
-  AddTextureThroughPicker();
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
   ClickButton(Quit.x, Quit.y);
   ASSERT_TRUE(WaitFor(QuitQuestionShown));
   ClickButton(Yes.x, Yes.y);
-  EnterMapName("last");
+  ASSERT_NO_FATAL_FAILURE(EnterMapName("last"));
   EXPECT_EQ(WaitExit(), 0);
   EXPECT_TRUE(MapSaved("last.MAP"));
 }

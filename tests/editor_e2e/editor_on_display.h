@@ -66,12 +66,21 @@ inline bool ToolbarShown(const Shot& s) {
          display_test::near(s.at(945 + 20, 720 + 7), 0x898989, 4);
 }
 
+// The toolbar, with nothing open over the canvas: a dialog, the picker and the question
+// boxes all cover at least one of these points, which lie inside empty cells (the canvas
+// background between the grid lines) that no test paints.
+inline bool MapScreenShown(const Shot& s) {
+  if (!ToolbarShown(s)) return false;
+  for (auto [x, y] : {std::pair{310, 305}, {510, 405}, {710, 455}})
+    if (!display_test::near(s.at(x, y), 0x5F5F5F, 2)) return false;
+  return true;
+}
+
 // The box of the "Save work and exit?" question.
 inline bool QuitQuestionShown(const Shot& s) {
   return s.width == Width && display_test::near(s.at(410, 350), 0x9B7F7F, 4);
 }
 
-// The file picker's panel is open.
 // The file picker's panel (0x464646) with the white frames of its "Ok" and "Back".
 inline bool PickerShown(const Shot& s) {
   if (s.width != Width) return false;
@@ -79,6 +88,32 @@ inline bool PickerShown(const Shot& s) {
     if (!display_test::near(s.at(x, y), 0x464646, 2)) return false;
   return display_test::near(s.at(305, 533), 0xFFFFFF, 2) &&
          display_test::near(s.at(460, 533), 0xFFFFFF, 2);
+}
+
+// The name entry of "Save MAP as:": the question box with the white lines above and below its
+// input strip.
+inline bool NameEntryShown(const Shot& s) {
+  return QuitQuestionShown(s) && display_test::near(s.at(600, 370), 0xFFFFFF, 2) &&
+         display_test::near(s.at(600, 390), 0xFFFFFF, 2);
+}
+
+// The strip has taken the click: the turning cursor stands at its left, in a character cell
+// (410, 378 to 417, 385) of grey.
+inline bool NameTypingShown(const Shot& s) {
+  if (!NameEntryShown(s)) return false;
+  int grey = 0;
+  for (int y = 378; y <= 385; ++y)
+    for (int x = 410; x <= 417; ++x) grey += display_test::near(s.at(x, y), 0x7D7F7F, 2);
+  return grey > 20;
+}
+
+// "Grid Setup": the dialog's body and the top edges of the white frames of "Done" and "Back".
+inline bool GridSetupShown(const Shot& s) {
+  if (s.width != Width) return false;
+  return display_test::near(s.at(210, 550), 0x464646, 2) &&
+         display_test::near(s.at(810, 210), 0x464646, 2) &&
+         display_test::near(s.at(360, 500), 0xFFFFFF, 2) &&
+         display_test::near(s.at(700, 500), 0xFFFFFF, 2);
 }
 
 // ---------------------------------------------------------------- acting on it
@@ -99,7 +134,7 @@ struct Button {
   int x, y;
 };
 constexpr Button AddTexture{945, 680}, LoadMap{765, 680}, SaveMap{765, 720}, Quit{585, 720},
-    Yes{412, 380}, No{480, 380};
+    SetGrid{705, 720}, Yes{412, 380}, No{480, 380};
 
 // The editor started from its own folder; waits until its toolbar is on the screen.
 class EditorOnDisplay : public display_test::DisplaySuite {
@@ -128,13 +163,25 @@ class EditorOnDisplay : public display_test::DisplaySuite {
     return pred(display_test::screenshot_until(pred, seconds));
   }
 
-  // Types a map name into the name entry that is open, and confirms it with Enter.
+  // Types a map name into the name entry once it is open, and confirms it with Enter. Keys
+  // typed before the strip has taken the click are not kept, so typing waits for it.
   void EnterMapName(const std::string& name) {
-    display_test::pause(0.3);
+    ASSERT_TRUE(WaitFor(NameEntryShown)) << "the name entry opens";
     Click(500, 378);  // the input strip
-    display_test::pause(0.3);
+    ASSERT_TRUE(WaitFor(NameTypingShown)) << "the strip takes the click";
     Type(name);
     Key("Return");
+  }
+
+  // Polls a condition that is not on the screen (a file, a setting) until it holds.
+  template <class Pred>
+  bool Eventually(Pred pred, double seconds = 15) {
+    const double end = display_test::now() + seconds;
+    while (!pred()) {
+      if (display_test::now() > end) return false;
+      display_test::pause(0.1);
+    }
+    return true;
   }
 
   std::string folder_;

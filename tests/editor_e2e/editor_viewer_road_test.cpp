@@ -21,7 +21,7 @@
 namespace editor_e2e {
 namespace {
 
-constexpr Button DrawFloor{645, 680}, DrawWall{585, 680}, SetGrid{705, 720};
+constexpr Button DrawFloor{645, 680}, DrawWall{585, 680};
 
 // The centre of canvas cell (column, row) with the view at its start: the canvas shows
 // column 1 from x = 24 and row 1 from y = 19, 25 pixels a cell.
@@ -66,20 +66,12 @@ void BlockDrag(int c1, int r1, int c2, int r2) {
   display_test::pause(0.3);
 }
 
-// "Set Grid", its mouse mode list opened on the arrow, "In blocks" (the list's second row)
-// clicked, and the dialog left with Esc, which keeps what the list chose.
-void PaintInBlocks() {
-  ClickButton(SetGrid.x, SetGrid.y);
-  display_test::pause(1);
-  Click(584 + 4, 415 + 4);
-  display_test::pause(0.8);
-  Tool({"xdotool", "mousemove", "600", std::to_string(415 + 22)});
-  display_test::pause(0.3);
-  Tool({"xdotool", "click", "1"});
-  display_test::pause(0.5);
-  Key("Escape");
-  display_test::pause(0.5);
+// The mouse mode chooser of "Grid Setup" (its arrow at 584, 415) with its two-entry list
+// open: the list's white frame reaches below the closed chooser's, down beside "In blocks".
+bool MouseModeListShown(const Shot& s) {
+  return GridSetupShown(s) && display_test::near(s.at(579, 440), 0xFFFFFF, 2);
 }
+
 
 // The viewer's picture: the dark bar over the bottom 100 rows, and many colours above it,
 // as only textured faces give.
@@ -129,6 +121,26 @@ SavedMap ReadMap(const std::string& path) {
 
 class EditorToViewer : public EditorOnDisplay {
  protected:
+  // "Set Grid", its mouse mode list opened on the arrow, "In blocks" (the list's second row)
+  // clicked, and the dialog left with Esc, which keeps what the list chose. The list empties
+  // the keys typed before it opens, so each step waits for the picture of the one before.
+  void PaintInBlocks() {
+    ClickButton(SetGrid.x, SetGrid.y);
+    ASSERT_TRUE(WaitFor(GridSetupShown)) << "Grid Setup opens";
+    display_test::pause(0.2);
+    Click(584 + 4, 415 + 4);
+    ASSERT_TRUE(WaitFor(MouseModeListShown)) << "the mouse mode list opens";
+    display_test::pause(0.2);
+    Tool({"xdotool", "mousemove", "600", std::to_string(415 + 22)});
+    display_test::pause(0.3);
+    Tool({"xdotool", "click", "1"});
+    ASSERT_TRUE(WaitFor([](const Shot& s) { return GridSetupShown(s) && !MouseModeListShown(s); }))
+        << "the list closes on the click";
+    display_test::pause(0.2);
+    Key("Escape");
+    ASSERT_TRUE(WaitFor(MapScreenShown)) << "back on the map screen after Grid Setup";
+  }
+
   void TearDown() override {
     if (viewer_.pid > 0) display_test::kill_child(viewer_);
     EditorOnDisplay::TearDown();
@@ -144,7 +156,7 @@ TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
   display_test::pause(0.3);
   Click(300, 230);  // the second texture of the list
-  ASSERT_TRUE(WaitFor(ToolbarShown)) << "the picker closes with the texture chosen";
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes with the texture chosen";
   display_test::pause(0.3);
 
   // A ring of walls round the viewer's starting cell, file cell (5, 5), which is the editor's
@@ -155,8 +167,7 @@ TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
     ClickCell(2, row);
     ClickCell(8, row);
   }
-  PaintInBlocks();
-  ASSERT_TRUE(WaitFor(ToolbarShown)) << "back on the map screen after Grid Setup";
+  ASSERT_NO_FATAL_FAILURE(PaintInBlocks());
   BlockDrag(8, 8, 2, 8);
   ClickButton(DrawFloor.x, DrawFloor.y);
   display_test::pause(0.3);
@@ -165,13 +176,11 @@ TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   display_test::pause(0.3);
 
   ClickButton(SaveMap.x, SaveMap.y);
-  EnterMapName("road");
+  ASSERT_NO_FATAL_FAILURE(EnterMapName("road"));
   std::string path;
-  const double end = display_test::now() + 15;
-  while (!FileInFolder(folder_ + "/map", "road.MAP", &path) && display_test::now() < end)
-    display_test::pause(0.1);
-  ASSERT_FALSE(path.empty()) << "the map is saved as road.MAP";
-  ASSERT_TRUE(WaitFor(ToolbarShown)) << "back to the editor after saving";
+  ASSERT_TRUE(Eventually([&] { return FileInFolder(folder_ + "/map", "road.MAP", &path); }))
+      << "the map is saved as road.MAP";
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "back to the editor after saving";
   ClickButton(Quit.x, Quit.y);
   ASSERT_TRUE(WaitFor(QuitQuestionShown));
   ClickButton(No.x, No.y);

@@ -10,17 +10,7 @@
 namespace editor_e2e {
 namespace {
 
-constexpr Button SetGrid{705, 720};
 constexpr int WidthUpX = 430, WidthUpY = 370, DoneX = 340, DoneY = 515;
-
-// The dialog's body and the top edges of the white frames of "Done" and "Back".
-bool GridSetupShown(const Shot& s) {
-  if (s.width != Width) return false;
-  return display_test::near(s.at(210, 550), 0x464646, 2) &&
-         display_test::near(s.at(810, 210), 0x464646, 2) &&
-         display_test::near(s.at(360, 500), 0xFFFFFF, 2) &&
-         display_test::near(s.at(700, 500), 0xFFFFFF, 2);
-}
 
 // The value of one row of the settings file (rows from 1), read from column 40.
 std::string SettingsValue(const std::string& folder, int row) {
@@ -52,8 +42,9 @@ TEST_F(GridSetupOnDisplay, NewMapWidthReachesTheSettingsFileOnDone) {
   }
   display_test::pause(0.2);
   Click(DoneX, DoneY);
-  ASSERT_TRUE(WaitFor(ToolbarShown)) << "the dialog closes on Done";
-  EXPECT_EQ(SettingsValue(folder_, 2), "103");
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the dialog closes on Done";
+  EXPECT_TRUE(Eventually([&] { return SettingsValue(folder_, 2) == "103"; }))
+      << SettingsValue(folder_, 2);
   EXPECT_EQ(SettingsValue(folder_, 3), "100");
 
   ClickButton(Quit.x, Quit.y);

@@ -1,8 +1,12 @@
 // The two viewer programs of the runnable folder on a private X display (Xvfb): what a person
 // sees (textured walls over the bar), the Up arrow walking, Esc ending, and each program's
-// own default map.
+// own default map. Each test runs the programs from its own copy of the runnable folder: a
+// viewer writes the map's textures into "SWAPP" beside itself, and two viewers sharing one
+// folder would write the files the other is reading.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,16 +46,32 @@ constexpr int Sampled = (Width / 2) * ((Height - 100) / 2);
 
 bool Textured(const Shot& s) { return BarShown(s) && ColoursAboveBar(s) > 200; }
 
-std::string Program(const std::string& name) { return std::string(RUN_DIR) + "/" + name; }
-
 int RunTool(const std::vector<std::string>& args) { return display_test::run_tool(args); }
 
 class ViewerOnDisplay : public display_test::DisplaySuite {
  protected:
-  // Starts a program and waits for its textured picture to settle (the first passes may still
-  // turn the view while the pointer is being centred); ends it with Esc, checking the code.
-  static Shot PictureOf(const std::vector<std::string>& args) {
-    display_test::Child program = display_test::spawn(args);
+  void SetUp() override {
+    DisplaySuite::SetUp();
+    if (IsSkipped()) return;
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/viewer_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    const fs::path run = RUN_DIR;
+    for (const char* program : {"viewer", "viewer-demo"})
+      fs::copy_file(run / program, fs::path(folder_) / program);
+    fs::copy(run / "map", fs::path(folder_) / "map");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::string Program(const std::string& name) const { return folder_ + "/" + name; }
+
+  // The textured picture once it has settled (the first passes may still turn the view while
+  // the pointer is being centred).
+  static Shot SettledPicture() {
     Shot shot = display_test::screenshot_until(Textured, 30);
     const double end = display_test::now() + 15;
     for (;;) {
@@ -61,15 +81,24 @@ class ViewerOnDisplay : public display_test::DisplaySuite {
       shot = next;
       if (settled || display_test::now() > end) break;
     }
+    return shot;
+  }
+
+  // Starts a program, takes its settled picture and ends it with Esc, checking the code.
+  static Shot PictureOf(const std::vector<std::string>& args) {
+    display_test::Child program = display_test::spawn(args);
+    const Shot shot = SettledPicture();
     RunTool({"xdotool", "key", "Escape"});
     EXPECT_EQ(display_test::wait_exit(program, 15), 0) << args[0];
     return shot;
   }
+
+  std::string folder_;
 };
 
 TEST_F(ViewerOnDisplay, ViewerShowsTexturedWallsWalksOnUpAndEndsOnEsc) {
   display_test::Child viewer = display_test::spawn({Program("viewer")});
-  const Shot first = display_test::screenshot_until(Textured, 30);
+  const Shot first = SettledPicture();
   ASSERT_TRUE(BarShown(first)) << "the bar (50, 50, 0) over the bottom 100 rows";
   EXPECT_GT(ColoursAboveBar(first), 200) << "textured walls above the bar";
   EXPECT_NE(first.at(Width / 2, Height - 101), 0x323200u) << "the bar is exactly 100 rows";

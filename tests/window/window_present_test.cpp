@@ -75,7 +75,10 @@ TEST_F(WindowPresent, DrawingShowsOnlyWhenPresentedOrInAutomaticDisplay) {
   std::string line;
   ASSERT_TRUE(read_line(child, line));
   ASSERT_EQ(line, "drawn");
-  pause(0.5);  // time enough for a wrongly shown page to appear
+  // The presented frame first, then time enough for a wrongly shown page to appear.
+  auto red = [&](const Shot& s) { return s.at(geometry.x + 150, geometry.y + 150) == 0xFF0000; };
+  ASSERT_TRUE(red(screenshot_until(red)));
+  pause(0.5);
   Shot before = screenshot();
   EXPECT_EQ(before.at(geometry.x + 650, geometry.y + 450), 0x000000u);  // the last frame stays
   xdotool({"mousemove", "512", "384", "key", "c"});
@@ -184,13 +187,16 @@ TEST_F(WindowPresent, TextScreenShowsItsPage) {
   start("text");
   EXPECT_EQ(geometry.width, 640);
   EXPECT_EQ(geometry.height, 400);
-  Shot shot = screenshot();
+  auto lit = [&](const Shot& s) {
+    int n = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 11 * 8; ++x)
+        if (s.at(geometry.x + x, geometry.y + y) != 0) ++n;
+    return n;
+  };
+  Shot shot = screenshot_until([&](const Shot& s) { return lit(s) > 40; });
   ASSERT_GT(shot.width, 0);
-  int lit = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 11 * 8; ++x)
-      if (shot.at(geometry.x + x, geometry.y + y) != 0) ++lit;
-  EXPECT_GT(lit, 40);  // the glyphs of "TEXT SCREEN" on the first row
+  EXPECT_GT(lit(shot), 40);  // the glyphs of "TEXT SCREEN" on the first row
   int beyond = 0;
   for (int y = 20; y < 400; y += 3)
     for (int x = 0; x < 640; x += 3)
