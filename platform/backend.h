@@ -61,6 +61,7 @@ void images_reset();  // frees every image and page; no screen; the budget as at
 // The bytes the pixels of all images may take at once (1 GiB at the start), so that tests can
 // reach the limit with small pictures.
 void image_budget_set(int64_t bytes);
+int64_t image_bytes_held();  // the pixel bytes of every image alive, which count against it
 // Frees every image and page but the screen image, which keeps its handle and size with its
 // pixels cleared and its drawing state as new; images_reset when the screen is no image.
 void images_reset_keeping_screen();

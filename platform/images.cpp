@@ -110,11 +110,7 @@ bool is_regular_file(const std::string& host_path) {
 constexpr int64_t DEFAULT_BUDGET = int64_t(1) << 30;
 int64_t budget = DEFAULT_BUDGET;
 
-int64_t budget_left() {
-  int64_t held = 0;
-  for (const auto& entry : images) held += int64_t(entry.second->pixels.size()) * 4;
-  return budget - held;
-}
+int64_t budget_left() { return budget - image_bytes_held(); }
 
 // Whether a picture of `bytes` pixel bytes may come in while `left` bytes of the budget remain.
 // Large pictures stop short of the budget's last 256th, so that however many textures are held,
@@ -287,6 +283,12 @@ void images_reset_keeping_screen() {
 // ---------------------------------------------------------------- making and freeing
 
 void image_budget_set(int64_t bytes) { budget = bytes; }
+
+int64_t image_bytes_held() {
+  int64_t held = 0;
+  for (const auto& entry : images) held += int64_t(entry.second->pixels.size()) * 4;
+  return held;
+}
 
 Handle image_new(int width, int height, int mode) {
   return image_register(image_make(width, height, mode == IMAGE_256 ? IMAGE_256 : IMAGE_32),

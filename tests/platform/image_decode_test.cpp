@@ -245,6 +245,19 @@ TEST_F(ImageDecode, APreviewMadeAtItsSizeDrawsWhatTheWholePictureDraws) {
   }
 }
 
+TEST_F(ImageDecode, LoadedAsAHardwareImageItIsWhatACopyInThatModeGives) {
+  write_file("p.png", Png(8, 6, 4 * W));
+  const Handle loaded = image_load("p.png");
+  const Handle copied = image_copy(loaded, IMAGE_HARDWARE);
+  const Handle hardware = image_load("p.png", IMAGE_HARDWARE);
+  ASSERT_LE(hardware, HARDWARE_FIRST);
+  EXPECT_GE(hardware, HARDWARE_LAST);
+  EXPECT_EQ(image_pixel_size(hardware), 4);
+  EXPECT_EQ(PixelsOf(hardware), PixelsOf(copied));
+  EXPECT_EQ(image_get(hardware)->mode, IMAGE_HARDWARE);
+  EXPECT_EQ(image_load("missing.png", IMAGE_HARDWARE), -1);
+}
+
 TEST_F(ImageDecode, APreviewOfWhatDoesNotLoadIsMinusOne) {
   write_file("junk.png", "not a picture");
   EXPECT_EQ(image_load_scaled("junk.png", 10, 10), -1);
@@ -295,11 +308,25 @@ TEST_F(ImageBudget, APreviewHoldsOnlyItsOwnPixels) {
   EXPECT_LT(image_load("p.png"), -1);
 }
 
-TEST_F(ImageBudget, ResetGivesTheWholeBudgetBack) {
+// Large pictures leave the budget's last 256th to small ones: the program's own icons and
+// spinner still load when textures have taken the rest.
+TEST_F(ImageBudget, SmallPicturesStillLoadWhereLargeOnesNoLongerDo) {
+  image_budget_set(int64_t(1) << 20);
+  const std::vector<uint8_t> small(8 * 8 * 4, 0x7F);
+  stbi_write_png("small.png", 8, 8, 4, small.data(), 8 * 4);
+  image_new(256, 1020);  // 4096 bytes left, all of them the part kept for small pictures
+  EXPECT_EQ(image_load("p.png"), -1);
+  EXPECT_LT(image_load("small.png"), -1);
+  EXPECT_EQ(image_bytes_held(), int64_t(256) * 1020 * 4 + int64_t(small.size()));
+}
+
+// A test's small budget ends with the reset that starts the next test.
+TEST_F(ImageBudget, ResetGivesBackTheWholeBudget) {
+  image_new(W, H);
+  image_new(W, H);
   images_reset();
-  std::vector<Handle> loaded;
-  for (int i = 0; i < 4; ++i) loaded.push_back(image_load("p.png"));
-  for (Handle h : loaded) EXPECT_LT(h, -1);
+  EXPECT_EQ(image_bytes_held(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_LT(image_load("p.png"), -1) << i;
 }
 
 }  // namespace
