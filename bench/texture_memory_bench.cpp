@@ -1,6 +1,7 @@
 // Peak resident memory (VmHWM) of what a received picture can make the editor hold: a map of
 // eight 8192x8192 grey PNGs of about 65 KB each through Load Map, and one such PNG highlighted
-// in the Add Texture picker. Each is measured in a fresh child process on the headless backend,
+// in the Add Texture picker; beside them, one such picture loaded alone, grey and also RGB and
+// RGBA (each 256 MB as 32-bit pixels), for the peak of decoding one. Each is measured in a fresh child process on the headless backend,
 // beside a child that only starts, and reported as peak_MB. The viewer's side is in
 // viewer_texture_memory_bench.
 //   build/bench/texture_memory_bench
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/grey_png.h"
+#include "bench/flat_png.h"
 #include "editor/model/file_picker.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
@@ -43,6 +44,11 @@ int ChildHighlight() {
   return shown ? 0 : 1;
 }
 
+int ChildLoadOne(const std::string& name) {
+  const Handle image = image_load(name);
+  return image < -1 ? 0 : 1;
+}
+
 int ChildMain(const std::string& what, char* program) {
   char* argv[] = {program, nullptr};
   platform_start(1, argv, BACKEND_HEADLESS);
@@ -50,12 +56,16 @@ int ChildMain(const std::string& what, char* program) {
   int result = 0;
   if (what == "loadmap") result = ChildLoadMap();
   if (what == "highlight") result = ChildHighlight();
+  if (what.rfind("one:", 0) == 0) result = ChildLoadOne(what.substr(4));
   std::printf("%ld\n", bench::PeakOfThisProcessKb());
   return result;
 }
 
 void BM_PeakStartOnly(benchmark::State& state) {
   bench::MeasureChild(state, ChildVariable, "start");
+}
+void BM_PeakLoadOne(benchmark::State& state, const char* name) {
+  bench::MeasureChild(state, ChildVariable, std::string("one:") + name);
 }
 void BM_PeakLoadMapEightGreyPngs(benchmark::State& state) {
   bench::MeasureChild(state, ChildVariable, "loadmap");
@@ -67,6 +77,9 @@ void BM_PeakPickerHighlightGreyPng(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PeakStartOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakLoadOne, grey, "TEXTURES/grey.png")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakLoadOne, rgb, "rgb.png")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakLoadOne, rgba, "rgba.png")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakLoadMapEightGreyPngs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakPickerHighlightGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -75,11 +88,13 @@ int main(int argc, char** argv) {
   platform_start(1, argv, BACKEND_HEADLESS);
   const std::string folder = bench::EnterTempFolder("texture_memory_bench");
   if (folder.empty()) return 1;
-  const std::vector<uint8_t> png = bench::GreyPng();
+  const std::vector<uint8_t> png = bench::FlatPng();
   if (png.empty()) return 1;
   std::filesystem::create_directory("MAP");
   std::filesystem::create_directory("TEXTURES");
   bench::WriteBytes("TEXTURES/grey.png", png);
+  bench::WriteBytes("rgb.png", bench::FlatPng(3));
+  bench::WriteBytes("rgba.png", bench::FlatPng(4));
   bench::WriteEightTextureMap("MAP/eight.map", png);
   std::printf("grey PNG: %zu bytes, map: %ju bytes\n", png.size(),
               std::uintmax_t(std::filesystem::file_size("MAP/eight.map")));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/grey_png.h"
+#include "bench/flat_png.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   platform_start(1, argv, BACKEND_HEADLESS);
   const std::string folder = bench::EnterTempFolder("viewer_texture_memory_bench");
   if (folder.empty()) return 1;
-  const std::vector<uint8_t> png = bench::GreyPng();
+  const std::vector<uint8_t> png = bench::FlatPng();
   if (png.empty()) return 1;
   bench::WriteEightTextureMap("eight.map", png);
   benchmark::Initialize(&argc, argv);

@@ -1,6 +1,6 @@
 // What the texture memory benchmarks share: a received picture that is small as a file and
-// large as pixels (an 8192x8192 grey PNG of one shade, about 65 KB), a map that carries eight
-// of them, and the peak resident memory of a child process that loads them.
+// large as pixels (an 8192x8192 PNG of one colour: about 80 KB when grey), a map that carries
+// eight grey ones, and the peak resident memory of a child process that loads them.
 #pragma once
 #include <unistd.h>
 
@@ -36,14 +36,15 @@ inline void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vec
   Put32(out, uint32_t(crc32(0, typed.data(), unsigned(typed.size()))));
 }
 
-// An 8-bit grey PNG of GreySide by GreySide pixels, all of one shade, compressed as far as zlib goes.
-inline std::vector<uint8_t> GreyPng() {
+// An 8-bit PNG of GreySide by GreySide pixels of `channels` (1 grey, 3 RGB, 4 RGBA), all of one
+// colour, compressed as far as zlib goes.
+inline std::vector<uint8_t> FlatPng(int channels = 1) {
   const int zlib = library_load("zlib.dll");
   auto compress2 = reinterpret_cast<Compress2Fn>(library_symbol(zlib, "compress2"));
   auto crc32 = reinterpret_cast<Crc32Fn>(library_symbol(zlib, "crc32"));
-  std::vector<uint8_t> rows(size_t(GreySide) * (GreySide + 1), 0);
-  for (size_t y = 0; y < size_t(GreySide); ++y)
-    for (size_t x = 1; x <= size_t(GreySide); ++x) rows[y * (GreySide + 1) + x] = 0x80;
+  const size_t row = size_t(GreySide) * size_t(channels) + 1;
+  std::vector<uint8_t> rows(row * GreySide, 0x80);
+  for (size_t y = 0; y < size_t(GreySide); ++y) rows[y * row] = 0;  // no filter
   unsigned long packed_size = (unsigned long)(rows.size() / 100);
   std::vector<uint8_t> packed(packed_size);
   if (compress2(packed.data(), &packed_size, rows.data(), rows.size(), 9) != 0) return {};
@@ -52,7 +53,8 @@ inline std::vector<uint8_t> GreyPng() {
   std::vector<uint8_t> header;
   Put32(header, GreySide);
   Put32(header, GreySide);
-  header.insert(header.end(), {8, 0, 0, 0, 0});
+  const uint8_t colour_type = channels == 1 ? 0 : channels == 3 ? 2 : 6;
+  header.insert(header.end(), {8, colour_type, 0, 0, 0});
   PngChunk(png, "IHDR", header, crc32);
   PngChunk(png, "IDAT", packed, crc32);
   PngChunk(png, "IEND", {}, crc32);
