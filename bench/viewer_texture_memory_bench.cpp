@@ -1,5 +1,5 @@
 // Peak resident memory (VmHWM) of the viewer loading a map of eight 8192x8192 grey PNGs of
-// about 65 KB each, in a fresh child process on the headless backend, beside a child that only
+// about 80 KB each, in a fresh child process on the headless backend, beside a child that only
 // starts; reported as peak_MB.
 //   build/bench/viewer_texture_memory_bench
 #include <benchmark/benchmark.h>

@@ -135,13 +135,16 @@ Samples decode_samples(const std::string& host_path, int64_t max_bytes) {
   if (!f) return s;
   int w = 0, h = 0, n = 0;
   struct stat st;
-  const bool fits = fstat(fileno(f), &st) == 0 && image_file_info(f, int64_t(st.st_size), w, h, n) &&
-                    w > 0 && h > 0 && int64_t(w) * h <= MAX_PIXELS && within_budget(int64_t(w) * h * 4, max_bytes) &&
+  const bool fits = fstat(fileno(f), &st) == 0 &&
+                    image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 && h > 0 &&
+                    int64_t(w) * h <= MAX_PIXELS && within_budget(int64_t(w) * h * 4, max_bytes) &&
                     image_size_plausible(f, int64_t(st.st_size), w, h, n);
   if (fits) s.bytes = image_file_decode_own(f, s.width, s.height, s.channels);
   std::fclose(f);
-  const bool as_checked = s.width > 0 && s.height > 0 && int64_t(s.width) * s.height <= int64_t(w) * h &&
-                          s.channels >= 1 && s.channels <= 4;
+  // Never more pixels than were judged above.
+  const bool as_checked = s.width > 0 && s.height > 0 &&
+                          int64_t(s.width) * s.height <= int64_t(w) * h && s.channels >= 1 &&
+                          s.channels <= 4;
   if (s.bytes && !as_checked) {
     image_file_free(s.bytes);
     s = Samples{};
@@ -154,7 +157,8 @@ uint32_t argb_of(const unsigned char* p) {
   if constexpr (N == 1) return 0xFF000000u | uint32_t(p[0]) * 0x010101u;
   if constexpr (N == 2) return uint32_t(p[1]) << 24 | uint32_t(p[0]) * 0x010101u;
   if constexpr (N == 3) return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  if constexpr (N == 4) return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  if constexpr (N == 4)
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
 template <int N>
@@ -334,7 +338,8 @@ Handle image_load_scaled(const std::string& path, int width, int height) {
     for (int x = 0; x < width; ++x) {
       const int64_t sx = (2 * int64_t(x) + 1) * s.width / (2 * int64_t(width));
       const size_t at = (size_t(sy) * size_t(s.width) + size_t(sx)) * size_t(s.channels);
-      widen_samples(s.bytes + at, s.channels, &img->pixels[size_t(y) * size_t(width) + size_t(x)], 1);
+      widen_samples(s.bytes + at, s.channels, &img->pixels[size_t(y) * size_t(width) + size_t(x)],
+                    1);
     }
   }
   image_file_free(s.bytes);

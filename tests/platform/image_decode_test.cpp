@@ -221,7 +221,8 @@ TEST_F(ImageDecode, APreviewMadeAtItsSizeDrawsWhatTheWholePictureDraws) {
     int w, h;
   } sizes[] = {{245, 319}, {10, 7}, {W, H}, {W - 1, H + 1}, {1, 1}};
   const Handle screen = image_new(400, 400);
-  for (int i = 0; i < 400 * 400; ++i) image_pixels(screen)[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  for (int i = 0; i < 400 * 400; ++i)
+    image_pixels(screen)[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
   const std::vector<uint32_t> backdrop = PixelsOf(screen);
   for (const char* what : {"RGBA PNG", "GIF with a transparent colour", "colour JPEG"}) {
     for (const Picture& p : Pictures())
