@@ -57,7 +57,11 @@ void backend_window_install();  // the real freeglut/OpenGL/OpenAL backend
 
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number
-void images_reset();  // frees every image and page; no screen
+void images_reset();  // frees every image and page; no screen; the budget as at the start
+// The bytes the pixels of all images may take at once (1 GiB at the start), so that tests can
+// reach the limit with small pictures.
+void image_budget_set(int64_t bytes);
+int64_t image_bytes_held();  // the pixel bytes of every image alive, which count against it
 // Frees every image and page but the screen image, which keeps its handle and size with its
 // pixels cleared and its drawing state as new; images_reset when the screen is no image.
 void images_reset_keeping_screen();

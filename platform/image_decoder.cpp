@@ -22,4 +22,8 @@ unsigned char* image_file_decode(std::FILE* f, int& width, int& height, int want
   return stbi_load_from_file(f, &width, &height, &channels, wanted);
 }
 
+unsigned char* image_file_decode_own(std::FILE* f, int& width, int& height, int& channels) {
+  return stbi_load_from_file(f, &width, &height, &channels, 0);
+}
+
 void image_file_free(unsigned char* pixels) { stbi_image_free(pixels); }

@@ -11,4 +11,8 @@ bool image_file_info(std::FILE* f, int64_t file_size, int& width, int& height, i
 // Decodes the whole file to 8-bit samples, `wanted` of them a pixel (1 to 4). The buffer is
 // the caller's, freed with image_file_free; null when the file does not decode.
 unsigned char* image_file_decode(std::FILE* f, int& width, int& height, int wanted);
+// Decodes the whole file to 8-bit samples in the count the file itself holds, given in
+// `channels`: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA. Widening them is left to the caller, who
+// can then do it straight into the picture's own storage. Freed with image_file_free.
+unsigned char* image_file_decode_own(std::FILE* f, int& width, int& height, int& channels);
 void image_file_free(unsigned char* pixels);

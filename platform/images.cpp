@@ -5,7 +5,9 @@
 // names nothing rather than a newer image. Pages 0 and up are made on first use at the
 // screen's size. After screen_set(image) page 0 IS that image: drawing on page 0 or on
 // the image's handle is the same thing. Freeing that image keeps its pixels as page 0.
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +104,113 @@ bool is_regular_file(const std::string& host_path) {
   return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
+// Every image's pixels count against one budget, whoever made the image: pictures from files
+// are refused, before they are decoded, when they would take the total past it, since a small
+// compressed file can declare a picture of hundreds of megabytes and a map can carry many.
+constexpr int64_t DEFAULT_BUDGET = int64_t(1) << 30;
+int64_t budget = DEFAULT_BUDGET;
+
+int64_t budget_left() { return budget - image_bytes_held(); }
+
+// Whether a picture of `bytes` pixel bytes may come in while `left` bytes of the budget remain.
+// Large pictures stop short of the budget's last 256th, so that however many textures are held,
+// the program's own icons and spinner, loaded as dialogs open, still find room.
+bool within_budget(int64_t bytes, int64_t left) {
+  const int64_t reserve = budget / 256;
+  return bytes <= (bytes > reserve / 16 ? left - reserve : left);
+}
+
+// A picture's samples as the decoder gives them, in the file's own channel count.
+struct Samples {
+  unsigned char* bytes = nullptr;
+  int width = 0, height = 0, channels = 0;
+};
+
+// Decodes the picture of a file whose 32-bit pixels fit `max_bytes` of the budget, judged from
+// its header before anything is decoded; no bytes for anything else.
+Samples decode_samples(const std::string& host_path, int64_t max_bytes) {
+  Samples s;
+  if (!is_regular_file(host_path)) return s;
+  FILE* f = std::fopen(host_path.c_str(), "rb");
+  if (!f) return s;
+  int w = 0, h = 0, n = 0;
+  struct stat st;
+  const bool fits = fstat(fileno(f), &st) == 0 &&
+                    image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 && h > 0 &&
+                    int64_t(w) * h <= MAX_PIXELS && within_budget(int64_t(w) * h * 4, max_bytes) &&
+                    image_size_plausible(f, int64_t(st.st_size), w, h, n);
+  if (fits) s.bytes = image_file_decode_own(f, s.width, s.height, s.channels);
+  std::fclose(f);
+  // Never more pixels than were judged above.
+  const bool as_checked = s.width > 0 && s.height > 0 &&
+                          int64_t(s.width) * s.height <= int64_t(w) * h && s.channels >= 1 &&
+                          s.channels <= 4;
+  if (s.bytes && !as_checked) {
+    image_file_free(s.bytes);
+    s = Samples{};
+  }
+  return s;
+}
+
+template <int N>
+uint32_t argb_of(const unsigned char* p) {
+  if constexpr (N == 1) return 0xFF000000u | uint32_t(p[0]) * 0x010101u;
+  if constexpr (N == 2) return uint32_t(p[1]) << 24 | uint32_t(p[0]) * 0x010101u;
+  if constexpr (N == 3) return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  if constexpr (N == 4)
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+template <int N>
+void widen(const unsigned char* from, uint32_t* to, size_t count) {
+  for (size_t i = 0; i < count; ++i, from += N) to[i] = argb_of<N>(from);
+}
+
+// Samples of 1 to 4 channels as ARGB pixels: grey stands for red, green and blue alike, and a
+// picture without alpha is opaque.
+void widen_samples(const unsigned char* from, int channels, uint32_t* to, size_t count) {
+  switch (channels) {
+    case 1: return widen<1>(from, to, count);
+    case 2: return widen<2>(from, to, count);
+    case 3: return widen<3>(from, to, count);
+    default: return widen<4>(from, to, count);
+  }
+}
+
+// Gives the whole pages below `end` from `released` on back to the system: samples already
+// widened are never read again, so the decoder's buffer shrinks while the picture grows.
+void release_pages(const unsigned char* end, uintptr_t& released) {
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t upto = uintptr_t(end) & ~(page - 1);
+  if (upto <= released) return;
+  madvise(reinterpret_cast<void*>(released), upto - released, MADV_DONTNEED);
+  released = upto;
+}
+
+// The pixels of decoded samples, made a step at a time into storage taken at once but touched
+// only as it is filled.
+constexpr size_t WIDEN_STEP = size_t(1) << 18;
+
+bool widen_into(const Samples& s, std::vector<uint32_t>& argb) {
+  const size_t count = size_t(s.width) * size_t(s.height);
+  try {
+    argb.clear();
+    argb.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uintptr_t released = (uintptr_t(s.bytes) + page - 1) & ~(page - 1);
+  for (size_t done = 0; done < count;) {
+    const size_t step = std::min(WIDEN_STEP, count - done);
+    argb.resize(done + step);  // within the storage reserved: nothing moves
+    widen_samples(s.bytes + done * size_t(s.channels), s.channels, argb.data() + done, step);
+    done += step;
+    release_pages(s.bytes + done * size_t(s.channels), released);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- lookup
@@ -145,6 +254,7 @@ void images_reset() {
   current_dest = 0;
   next_software = SOFTWARE_FIRST;
   next_hardware = HARDWARE_FIRST;
+  budget = DEFAULT_BUDGET;
   triangle3d_queue().clear();
 }
 
@@ -176,50 +286,63 @@ void images_reset_keeping_screen() {
 
 // ---------------------------------------------------------------- making and freeing
 
+void image_budget_set(int64_t bytes) { budget = bytes; }
+
+int64_t image_bytes_held() {
+  int64_t held = 0;
+  for (const auto& entry : images) held += int64_t(entry.second->pixels.size()) * 4;
+  return held;
+}
+
 Handle image_new(int width, int height, int mode) {
   return image_register(image_make(width, height, mode == IMAGE_256 ? IMAGE_256 : IMAGE_32),
                         false);
 }
 
 bool image_decode_file(const std::string& host_path, int& width, int& height,
-                       std::vector<uint32_t>& argb) {
-  if (!is_regular_file(host_path)) return false;
-  FILE* f = std::fopen(host_path.c_str(), "rb");
-  if (!f) return false;
-  int w = 0, h = 0, n = 0;
-  struct stat st;
-  bool plausible = fstat(fileno(f), &st) == 0 && image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 &&
-                   h > 0 && int64_t(w) * h <= MAX_PIXELS &&
-                   image_size_plausible(f, int64_t(st.st_size), w, h, n);
-  unsigned char* rgba = plausible ? image_file_decode(f, w, h, 4) : nullptr;
-  std::fclose(f);
-  if (!rgba) return false;
-  bool ok = true;
-  try {
-    argb.resize(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < argb.size(); ++i) {
-      const unsigned char* p = rgba + i * 4;
-      argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  image_file_free(rgba);
-  width = w;
-  height = h;
+                       std::vector<uint32_t>& argb, int64_t max_bytes) {
+  Samples s = decode_samples(host_path, max_bytes);
+  if (!s.bytes) return false;
+  const bool ok = widen_into(s, argb);
+  image_file_free(s.bytes);
+  width = s.width;
+  height = s.height;
   return ok;
 }
 
-// Only 32-bit images are loaded; the mode argument is accepted for the callers' sake.
+// Only 32-bit images are loaded, as hardware images when that mode is asked for (what a copy
+// in that mode would give, without holding the picture twice); other modes are accepted for
+// the callers' sake.
 Handle image_load(const std::string& path, int mode) {
   if (path.empty()) return -1;
-  int w = 0, h = 0;
-  std::vector<uint32_t> argb;
-  if (!image_decode_file(path_resolve(path), w, h, argb)) return -1;
   auto img = std::make_unique<Image>();
-  img->width = w;
-  img->height = h;
-  img->pixels = std::move(argb);
+  if (!image_decode_file(path_resolve(path), img->width, img->height, img->pixels, budget_left()))
+    return -1;
+  const bool hardware = mode == IMAGE_HARDWARE;
+  if (hardware) img->mode = IMAGE_HARDWARE;
+  return image_register(std::move(img), hardware);
+}
+
+// Each pixel takes the picture's pixel that image_put_scaled would draw there (the one nearest
+// its centre), so drawing this image scaled to the same rectangle shows the very same pixels,
+// while only the small image is kept.
+Handle image_load_scaled(const std::string& path, int width, int height) {
+  if (path.empty() || width < 1 || height < 1) return -1;
+  const int64_t left = budget_left();
+  if (!within_budget(int64_t(width) * height * 4, left)) return -1;
+  Samples s = decode_samples(path_resolve(path), left);
+  if (!s.bytes) return -1;
+  auto img = image_make(width, height, IMAGE_32);
+  for (int y = 0; img && y < height; ++y) {
+    const int64_t sy = (2 * int64_t(y) + 1) * s.height / (2 * int64_t(height));
+    for (int x = 0; x < width; ++x) {
+      const int64_t sx = (2 * int64_t(x) + 1) * s.width / (2 * int64_t(width));
+      const size_t at = (size_t(sy) * size_t(s.width) + size_t(sx)) * size_t(s.channels);
+      widen_samples(s.bytes + at, s.channels, &img->pixels[size_t(y) * size_t(width) + size_t(x)],
+                    1);
+    }
+  }
+  image_file_free(s.bytes);
   return image_register(std::move(img), false);
 }
 

@@ -160,6 +160,9 @@ constexpr Handle HARDWARE_LAST = -16777216;
 
 Handle image_new(int width, int height, int mode = IMAGE_32);
 Handle image_load(const std::string& path, int mode = IMAGE_32);
+// The picture of an image file made width by height pixels as image_put_scaled would draw it
+// into a rectangle of that size; the whole picture is never kept. -1 where image_load gives -1.
+Handle image_load_scaled(const std::string& path, int width, int height);
 Handle image_copy(Handle image, int mode = IMAGE_32);
 void image_free(Handle image);
 int image_width(Handle image);

@@ -57,10 +57,10 @@ inline void store_pixel(Image& img, uint32_t& px, uint32_t color) {
 }
 
 // Decodes an image file (host path) into ARGB pixels. False for a missing, empty,
-// undecodable or implausibly large file, and for one whose declared pixels could not come
-// from its bytes.
+// undecodable or implausibly large file, for one whose declared pixels could not come
+// from its bytes, and for one whose pixels do not fit `max_bytes` left of the image budget.
 bool image_decode_file(const std::string& host_path, int& width, int& height,
-                       std::vector<uint32_t>& argb);
+                       std::vector<uint32_t>& argb, int64_t max_bytes = INT64_MAX);
 // Whether an image file of `file_size` bytes, open at its start, can hold the `width` by
 // `height` pixels of `channels` that its header declares; the position is kept.
 bool image_size_plausible(std::FILE* f, int64_t file_size, int width, int height, int channels);

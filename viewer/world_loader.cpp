@@ -148,13 +148,13 @@ int32_t LoadTexture(const std::string& Path) { return LoadHardwareTexture(Path, 
 
 int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight) {
   PLACE();
-  const Handle image = image_load(Path, IMAGE_32);
-  if (!image_valid(image)) {
+  // Loaded as a hardware image at once: a 32-bit image copied to one would hold the picture
+  // twice for a moment. A picture past the image budget does not load either.
+  const Handle hardware = image_load(Path, IMAGE_HARDWARE);
+  if (!image_valid(hardware)) {
     error_raise(ERR_INVALID_HANDLE);  // once, for a texture that will not load
     return 0;
   }
-  if (KeyLight) image_set_alpha(0, 200, 200, 200, 255, 255, 255, image);
-  const Handle hardware = image_copy(image, IMAGE_HARDWARE);
-  image_free(image);
+  if (KeyLight) image_set_alpha(0, 200, 200, 200, 255, 255, 255, hardware);
   return hardware;
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Where the preview is shown, both corners included.
+constexpr int kShownX1 = 551, kShownY1 = 211, kShownX2 = 795, kShownY2 = 529;
+
 bool IsTextureKind(const PickerState& s) { return s.Folder == "TEXTURES"; }
 
 // The map picture is 0 both for a missing file and for a refused one; only the refused one
@@ -26,7 +29,9 @@ void PreviewMake(PickerState& s, int index, const std::string& path) {
   s.PreviewStamp = file_stamp(s.PreviewHostPath);
   s.PreviewFresh = true;
   if (IsTextureKind(s)) {
-    s.PreviewImage = image_load(path, IMAGE_32);
+    // Made at the size it is shown: a large picture is not held whole for a preview.
+    s.PreviewImage =
+        image_load_scaled(path, kShownX2 - kShownX1 + 1, kShownY2 - kShownY1 + 1);
   } else {
     s.PreviewImage = MapPreview(path);
     s.PreviewRefused = s.PreviewImage == 0 && MapRefused(path);
@@ -46,9 +51,9 @@ void PreviewDraw(PickerState& s, int index) {
   s.PreviewFresh = false;
   if (!PreviewCurrent(s, index, path)) PreviewMake(s, index, path);
   if (s.PreviewImage < -1) {
-    image_put_scaled(s.PreviewImage, 551, 211, 795, 529);
+    image_put_scaled(s.PreviewImage, kShownX1, kShownY1, kShownX2, kShownY2);
   } else if (IsTextureKind(s)) {
-    if (Icons(7) < -1) image_put_scaled(Icons(7), 551, 211, 795, 529);
+    if (Icons(7) < -1) image_put_scaled(Icons(7), kShownX1, kShownY1, kShownX2, kShownY2);
   } else if (s.PreviewRefused && !s.PreviewFresh) {
     text_print("Unsupported MAP format.");
   }

@@ -1,0 +1,128 @@
+// Peak resident memory (VmHWM) of what a received picture can make the editor hold: a map of
+// eight 8192x8192 grey PNGs of about 80 KB each through Load Map, and one such PNG highlighted
+// in the Add Texture picker, then added; beside them, one such picture loaded alone, grey and also RGB and
+// RGBA (each 256 MB as 32-bit pixels), for the peak of decoding one. Each is measured in a
+// fresh child process on the headless backend, beside a child that only starts, and reported
+// as peak_MB. The viewer's side is in viewer_texture_memory_bench.
+//   build/bench/texture_memory_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/flat_png.h"
+#include "editor/model/file_picker.h"
+#include "editor/model/map_document.h"
+#include "editor/model/model.h"
+#include "editor/shell/toolbar_dispatch.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char* const ChildVariable = "TEXTURE_MEMORY_BENCH_CHILD";
+
+int ChildLoadMap() {
+  screen_set(image_new(64, 64));
+  LoadMap("MAP/eight.map");
+  int loaded = 0;
+  for (int i = TextureList.lo; i <= TextureList.hi; ++i) loaded += TextureList(i).Handle < -1;
+  std::fprintf(stderr, "textures loaded: %d of %d\n", loaded, TextureList.count());
+  return loaded > 0 ? 0 : 1;
+}
+
+int ChildHighlight() {
+  screen_set(image_new(bench::FrameW, bench::FrameH));
+  PickerState picker;
+  if (!PickerOpen(picker, "JPGBMPGIFPNG")) return 1;
+  PickerFrame(picker);  // the highlighted texture's preview is made here
+  const bool shown = picker.PreviewImage < -1;
+  PickerClose(picker);
+  return shown ? 0 : 1;
+}
+
+// Highlighting the picture, then Ok and the texture added to the list, as Add Texture does.
+int ChildAdd() {
+  screen_set(image_new(bench::FrameW, bench::FrameH));
+  PickerState picker;
+  if (!PickerOpen(picker, "JPGBMPGIFPNG")) return 1;
+  PickerFrame(picker);
+  headless::key(headless::NOW, 0, '\r');
+  const bool chosen = PickerFrame(picker);
+  PickerClose(picker);
+  if (!chosen || picker.Result.empty()) return 1;
+  AddTextureFile(picker.Result);
+  return TextureList(TextureList.hi).Handle < -1 ? 0 : 1;
+}
+
+int ChildLoadOne(const std::string& name) {
+  const Handle image = image_load(name);
+  return image < -1 ? 0 : 1;
+}
+
+int ChildMain(const std::string& what, char* program) {
+  char* argv[] = {program, nullptr};
+  platform_start(1, argv, BACKEND_HEADLESS);
+  headless::watchdog(1L << 40);
+  int result = 0;
+  if (what == "loadmap") result = ChildLoadMap();
+  if (what == "highlight") result = ChildHighlight();
+  if (what == "add") result = ChildAdd();
+  if (what.rfind("one:", 0) == 0) result = ChildLoadOne(what.substr(4));
+  std::printf("%ld\n", bench::PeakOfThisProcessKb());
+  return result;
+}
+
+void BM_PeakStartOnly(benchmark::State& state) {
+  bench::MeasureChild(state, ChildVariable, "start");
+}
+void BM_PeakPickerAddGreyPng(benchmark::State& state) {
+  bench::MeasureChild(state, ChildVariable, "add");
+}
+void BM_PeakLoadOne(benchmark::State& state, const char* name) {
+  bench::MeasureChild(state, ChildVariable, std::string("one:") + name);
+}
+void BM_PeakLoadMapEightGreyPngs(benchmark::State& state) {
+  bench::MeasureChild(state, ChildVariable, "loadmap");
+}
+void BM_PeakPickerHighlightGreyPng(benchmark::State& state) {
+  bench::MeasureChild(state, ChildVariable, "highlight");
+}
+
+}  // namespace
+
+BENCHMARK(BM_PeakStartOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakLoadOne, grey, "TEXTURES/grey.png")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakLoadOne, rgb, "rgb.png")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakLoadOne, rgba, "rgba.png")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakLoadMapEightGreyPngs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakPickerHighlightGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakPickerAddGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  if (const char* what = std::getenv(ChildVariable)) return ChildMain(what, argv[0]);
+  platform_start(1, argv, BACKEND_HEADLESS);
+  const std::string folder = bench::EnterTempFolder("texture_memory_bench");
+  if (folder.empty()) return 1;
+  const std::vector<uint8_t> png = bench::FlatPng();
+  if (png.empty()) return 1;
+  std::filesystem::create_directory("MAP");
+  std::filesystem::create_directory("TEXTURES");
+  bench::WriteBytes("TEXTURES/grey.png", png);
+  bench::WriteBytes("rgb.png", bench::FlatPng(3));
+  bench::WriteBytes("rgba.png", bench::FlatPng(4));
+  bench::WriteEightTextureMap("MAP/eight.map", png);
+  std::printf("grey PNG: %zu bytes, map: %ju bytes\n", png.size(),
+              std::uintmax_t(std::filesystem::file_size("MAP/eight.map")));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bench::LeaveTempFolder(folder);
+  return 0;
+}
