@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/model/file_open_checked.h"
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
@@ -17,8 +18,60 @@ void PrintHeaderLines(const MapHeader& h) {
   frame_display();
 }
 
-// Each usable texture written out as "TEXTURES\<name>"; answers the paths, "" where the name
-// was refused.
+// Whether the file at `path` holds exactly `bytes`. Read a piece at a time: the file is the
+// user's and may be of any size, though only one of the texture's own length is read at all.
+bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (file_stamp(path).Length != static_cast<int64_t>(bytes.size())) return false;
+  int file = file_number_next();
+  if (!FileOpenChecked(path, FILE_BINARY, file)) return false;
+  constexpr size_t kPiece = size_t(1) << 16;
+  std::vector<uint8_t> piece(std::min(kPiece, bytes.size()));
+  bool same = true;
+  for (size_t at = 0; same && at < bytes.size(); at += kPiece) {
+    const size_t count = std::min(kPiece, bytes.size() - at);
+    file_get(file, static_cast<int64_t>(at) + 1, piece.data(), count);
+    same = std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  file_close(file);
+  return same;
+}
+
+struct TextureTarget {
+  std::string path;
+  bool present = false;  // the file already holds the texture's bytes
+};
+
+// Where a texture goes: the first of its name and its numbered names that is free or already
+// holds exactly its bytes. The folder's files are the user's; none is replaced.
+TextureTarget TextureTargetFor(const std::string& name, const std::vector<uint8_t>& bytes) {
+  for (float number = 0;; number += 1) {
+    TextureTarget t;
+    t.path = "TEXTURES\\" + NumberedFileName(name, number);
+    if (file_exists(t.path)) {
+      t.present = FileHolds(t.path, bytes);
+      if (t.present) return t;
+    } else if (!dir_exists(t.path)) {
+      return t;
+    }
+  }
+}
+
+// A new file holding `bytes`; false when it cannot be made or written, which is reported
+// once, and nothing of it stays behind.
+bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int out = file_number_next();
+  if (!FileOpenChecked(path, FILE_BINARY, out)) return false;
+  const size_t errors = error_log().size();
+  if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
+  file_close(out);
+  if (error_log().size() == errors) return true;
+  file_delete(path);
+  return false;
+}
+
+// Each usable texture written out into "TEXTURES", or found there already; answers the paths,
+// "" where the name was refused or its file could not be written.
 std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
   if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
   std::vector<std::string> paths;
@@ -28,17 +81,10 @@ std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
       paths.emplace_back();
       continue;
     }
-    std::string path = "TEXTURES\\" + name;
     std::vector<uint8_t> bytes = MapFileReadTexture(file, m, static_cast<int>(k));
-    // Cut to nothing first and written through a second opening: writing straight after
-    // the cut makes the file system force the data out to disk when the file is closed.
-    int out = file_number_next();
-    file_open(path, FILE_OUTPUT, out);
-    file_close(out);
-    file_open(path, FILE_BINARY, out);
-    if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
-    file_close(out);
-    paths.push_back(path);
+    TextureTarget target = TextureTargetFor(name, bytes);
+    if (!target.present && !WriteNewFile(target.path, bytes)) target.path.clear();
+    paths.push_back(target.path);
   }
   return paths;
 }
