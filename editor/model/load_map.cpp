@@ -1,6 +1,9 @@
 // "Load Map": a map file into the model, its textures into the texture folder.
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/model/file_open_checked.h"
@@ -18,23 +21,84 @@ void PrintHeaderLines(const MapHeader& h) {
   frame_display();
 }
 
-// Whether the file at `path` holds exactly `bytes`. Read a piece at a time: the file is the
-// user's and may be of any size, though only one of the texture's own length is read at all.
-bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (file_stamp(path).Length != static_cast<int64_t>(bytes.size())) return false;
+constexpr size_t kFilePiece = size_t(1) << 16;
+
+// FNV-1a, carried on from `hash`: tells files apart without keeping their bytes.
+uint64_t ContentHash(const uint8_t* bytes, size_t count, uint64_t hash = 14695981039346656037ull) {
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+struct FileBytesRead {
+  bool opened = false;  // a failed open has been reported
+  uint64_t hash = 0;
+  bool same = false;  // the bytes equal those compared with
+};
+
+// The first `length` bytes of the file at `path`, read a piece at a time (the file is the
+// user's, of any size): their hash, and whether they equal `bytes` when it is given.
+FileBytesRead ReadFileBytes(const std::string& path, size_t length,
+                            const std::vector<uint8_t>* bytes) {
+  FileBytesRead r;
   int file = file_number_next();
-  if (!FileOpenChecked(path, FILE_BINARY, file)) return false;
-  constexpr size_t kPiece = size_t(1) << 16;
-  std::vector<uint8_t> piece(std::min(kPiece, bytes.size()));
-  bool same = true;
-  for (size_t at = 0; same && at < bytes.size(); at += kPiece) {
-    const size_t count = std::min(kPiece, bytes.size() - at);
+  if (!FileOpenChecked(path, FILE_BINARY, file)) return r;
+  r.opened = true;
+  r.hash = ContentHash(nullptr, 0);
+  r.same = bytes != nullptr;
+  std::vector<uint8_t> piece(std::min(kFilePiece, length));
+  for (size_t at = 0; at < length; at += kFilePiece) {
+    const size_t count = std::min(kFilePiece, length - at);
     file_get(file, static_cast<int64_t>(at) + 1, piece.data(), count);
-    same = std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    r.hash = ContentHash(piece.data(), count, r.hash);
+    r.same = r.same && std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count),
+                                  bytes->begin() + static_cast<std::ptrdiff_t>(at));
   }
   file_close(file);
-  return same;
+  return r;
+}
+
+// Whether the file at `path` holds exactly `bytes`.
+bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (file_stamp(path).Length != static_cast<int64_t>(bytes.size())) return false;
+  return ReadFileBytes(path, bytes.size(), &bytes).same;
+}
+
+using ContentKey = std::pair<int64_t, uint64_t>;  // length, hash
+
+// What one load has learnt of the files under one texture name and its numbered names
+// (letter case aside). A map may repeat a name any number of times with other bytes: each
+// file is then looked at and read once per load, not once for every entry of that name.
+// Files are kept by their number; the path is made from each entry's own name.
+struct NameChain {
+  float next = 0;  // the first number not looked at; every name below it is in use
+  std::multimap<ContentKey, float> read;  // files whose bytes are known by their key
+  std::multimap<int64_t, float> unread;   // the other files, by length
+};
+using NameChains = std::map<std::string, NameChain>;
+
+std::string TexturePath(const std::string& name, float number) {
+  return "TEXTURES\\" + NumberedFileName(name, number);
+}
+
+ContentKey KeyOf(const std::vector<uint8_t>& bytes) {
+  return {static_cast<int64_t>(bytes.size()), ContentHash(bytes.data(), bytes.size())};
+}
+
+// The number of a file of the chain that holds `bytes` (whose key is `key`), among those of
+// their length (read now, once); -1 when none does.
+float FindHolder(NameChain& c, const std::string& name, const std::vector<uint8_t>& bytes,
+                 const ContentKey& key) {
+  const int64_t length = key.first;
+  auto [from, to] = c.unread.equal_range(length);
+  for (auto it = from; it != to; ++it) {
+    const FileBytesRead r = ReadFileBytes(TexturePath(name, it->second), bytes.size(), nullptr);
+    if (r.opened) c.read.emplace(ContentKey{length, r.hash}, it->second);
+  }
+  c.unread.erase(from, to);
+  auto [first, last] = c.read.equal_range(key);
+  for (auto it = first; it != last; ++it)
+    if (FileHolds(TexturePath(name, it->second), bytes)) return it->second;
+  return -1;
 }
 
 struct TextureTarget {
@@ -44,17 +108,32 @@ struct TextureTarget {
 
 // Where a texture goes: the first of its name and its numbered names that is free or already
 // holds exactly its bytes. The folder's files are the user's; none is replaced.
-TextureTarget TextureTargetFor(const std::string& name, const std::vector<uint8_t>& bytes) {
-  for (float number = 0;; number += 1) {
-    TextureTarget t;
-    t.path = "TEXTURES\\" + NumberedFileName(name, number);
-    if (file_exists(t.path)) {
-      t.present = FileHolds(t.path, bytes);
-      if (t.present) return t;
-    } else if (!dir_exists(t.path)) {
+TextureTarget TextureTargetFor(NameChains& chains, const std::string& name,
+                               const std::vector<uint8_t>& bytes) {
+  NameChain& c = chains[string_upper(name)];
+  const ContentKey key = KeyOf(bytes);
+  TextureTarget t;
+  for (;; c.next += 1) {
+    const float holder = FindHolder(c, name, bytes, key);
+    if (holder >= 0) {
+      t.path = TexturePath(name, holder);
+      t.present = true;
       return t;
     }
+    t.path = TexturePath(name, c.next);
+    if (file_exists(t.path))
+      c.unread.emplace(file_stamp(t.path).Length, c.next);
+    else if (!dir_exists(t.path))
+      return t;
   }
+}
+
+// The file just written under the chain's next number: a later entry of the same name and
+// bytes finds it.
+void NoteWritten(NameChains& chains, const std::string& name, const std::vector<uint8_t>& bytes) {
+  NameChain& c = chains[string_upper(name)];
+  c.read.emplace(KeyOf(bytes), c.next);
+  c.next += 1;
 }
 
 // A new file holding `bytes`; false when it cannot be made or written, which is reported
@@ -75,6 +154,7 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
   if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
   std::vector<std::string> paths;
+  NameChains chains;
   for (size_t k = 0; k < m.Entries.size(); ++k) {
     const std::string& name = m.Entries[k].Name;
     if (!MapNameIsPlain(name)) {
@@ -82,8 +162,13 @@ std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
       continue;
     }
     std::vector<uint8_t> bytes = MapFileReadTexture(file, m, static_cast<int>(k));
-    TextureTarget target = TextureTargetFor(name, bytes);
-    if (!target.present && !WriteNewFile(target.path, bytes)) target.path.clear();
+    TextureTarget target = TextureTargetFor(chains, name, bytes);
+    if (!target.present) {
+      if (WriteNewFile(target.path, bytes))
+        NoteWritten(chains, name, bytes);
+      else
+        target.path.clear();
+    }
     paths.push_back(target.path);
   }
   return paths;

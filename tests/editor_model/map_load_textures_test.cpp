@@ -130,6 +130,29 @@ TEST_F(LoadTexturesTest, TexturesOfOneMapThatShareAName) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(WallGrid(i + 1, 1), TextureList(i).Handle);
 }
 
+// One name again and again with bytes of the same length: each entry finds the file that
+// holds its bytes, wherever in the chain of numbered names it stands.
+TEST_F(LoadTexturesTest, ARepeatedNameFindsTheFileOfItsBytes) {
+  const std::string kFourth = SmallBmp(4);
+  Place({{"a.bmp", kTheirs}});
+  LoadTextures({{"a.bmp", kMine},
+                {"A.bmp", kTheirs},
+                {"a.BMP", kMine},
+                {"a.bmp", kOther},
+                {"a.bmp", kTheirs},
+                {"a.bmp", kOther},
+                {"a.bmp", kFourth}});
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"a.bmp", kTheirs},
+                                                          {"a 1.bmp", kMine},
+                                                          {"a 2.bmp", kOther},
+                                                          {"a 3.bmp", kFourth}}));
+  ExpectUntouched({{"a.bmp", kTheirs}});
+  const char* const paths[] = {"TEXTURES\\a 1.bmp", "TEXTURES\\A.bmp", "TEXTURES\\a 1.BMP",
+                               "TEXTURES\\a 2.bmp", "TEXTURES\\a.bmp", "TEXTURES\\a 2.bmp",
+                               "TEXTURES\\a 3.bmp"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(TextureList(i).FilePath, paths[i]) << i;
+}
+
 TEST_F(LoadTexturesTest, LoadingTheSameReceivedMapTwiceMakesOneCopy) {
   Place({{"bricks.png", kMine}});
   LoadTextures({{"BRICKS.PNG", kTheirs}});
