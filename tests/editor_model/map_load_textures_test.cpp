@@ -198,6 +198,19 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeMadeCostsOneBoxAndIsRefused) {
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"fine.bmp", kMine}}));
 }
 
+TEST_F(LoadTexturesTest, AFileInThePlaceOfTheFolderCostsOneBoxForAllTextures) {
+  fs::remove_all("TEXTURES");
+  WriteFile("TEXTURES", "mine");
+  LoadTextures({{"a.bmp", kMine}, {"b.bmp", kTheirs}, {"c.bmp", kOther}});
+  EXPECT_EQ(headless::boxes().size(), 1u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(TextureList(i).Handle, -1) << i;
+    EXPECT_EQ(TextureList(i).FilePath, "") << i;
+  }
+  EXPECT_EQ(ReadFile("TEXTURES"), "mine");
+  EXPECT_EQ(array_ubound(WallGrid, 1), 3);
+}
+
 // A write that the host refuses part way (the file size limit stands in for a full disk):
 // one box, and no part of the file stays behind.
 TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNothing) {
