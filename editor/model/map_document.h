@@ -23,8 +23,9 @@ std::string NumberedFileName(const std::string& name, float number);
 
 // Loads a map file into the model: its textures are written into "TEXTURES" and loaded, the
 // grids take the map's size and cells. A file already in the folder is never replaced: a
-// texture whose name holds other bytes goes under its next free numbered name. A missing file changes nothing; a file that is not a
-// whole, consistent map prints "Unsupported MAP format." and changes nothing.
+// texture whose name holds other bytes goes under its next free numbered name. A missing
+// file changes nothing; a file that is not a whole, consistent map prints "Unsupported MAP
+// format." and changes nothing.
 void LoadMap(const std::string& path);
 int32_t LoadTextureImage(const std::string& path);
 
