@@ -1,8 +1,12 @@
 // "Load Map": a map file into the model, its textures into the texture folder.
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "editor/model/file_open_checked.h"
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
@@ -17,28 +21,164 @@ void PrintHeaderLines(const MapHeader& h) {
   frame_display();
 }
 
-// Each usable texture written out as "TEXTURES\<name>"; answers the paths, "" where the name
-// was refused.
+constexpr size_t kFilePiece = size_t(1) << 16;
+
+// FNV-1a, carried on from `hash`: tells files apart without keeping their bytes.
+uint64_t ContentHash(const uint8_t* bytes, size_t count, uint64_t hash = 14695981039346656037ull) {
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+struct FileBytesRead {
+  bool opened = false;  // a failed open has been reported
+  uint64_t hash = 0;
+  bool same = false;  // the bytes equal those compared with
+};
+
+// The first `length` bytes of the file at `path`, read a piece at a time (the file is the
+// user's, of any size): their hash, and whether they equal `bytes` when it is given.
+FileBytesRead ReadFileBytes(const std::string& path, size_t length,
+                            const std::vector<uint8_t>* bytes) {
+  FileBytesRead r;
+  int file = file_number_next();
+  if (!FileOpenChecked(path, FILE_BINARY, file)) return r;
+  r.opened = true;
+  r.hash = ContentHash(nullptr, 0);
+  r.same = bytes != nullptr;
+  std::vector<uint8_t> piece(std::min(kFilePiece, length));
+  for (size_t at = 0; at < length; at += kFilePiece) {
+    const size_t count = std::min(kFilePiece, length - at);
+    file_get(file, static_cast<int64_t>(at) + 1, piece.data(), count);
+    r.hash = ContentHash(piece.data(), count, r.hash);
+    r.same = r.same && std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count),
+                                  bytes->begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  file_close(file);
+  return r;
+}
+
+// Whether the file at `path` holds exactly `bytes`.
+bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (file_stamp(path).Length != static_cast<int64_t>(bytes.size())) return false;
+  return ReadFileBytes(path, bytes.size(), &bytes).same;
+}
+
+using ContentKey = std::pair<int64_t, uint64_t>;  // length, hash
+
+// What one load has learnt of the files under one texture name and its numbered names
+// (letter case aside). A map may repeat a name any number of times with other bytes: each
+// file is then looked at and read once per load, not once for every entry of that name.
+// Files are kept by their number; the path is made from each entry's own name.
+struct NameChain {
+  float next = 0;  // the first number not looked at; every name below it is in use
+  std::multimap<ContentKey, float> read;  // files whose bytes are known by their key
+  std::multimap<int64_t, float> unread;   // the other files, by length
+};
+using NameChains = std::map<std::string, NameChain>;
+
+std::string TexturePath(const std::string& name, float number) {
+  return "TEXTURES\\" + NumberedFileName(name, number);
+}
+
+ContentKey KeyOf(const std::vector<uint8_t>& bytes) {
+  return {static_cast<int64_t>(bytes.size()), ContentHash(bytes.data(), bytes.size())};
+}
+
+// The number of a file of the chain that holds `bytes` (whose key is `key`), among those of
+// their length (read now, once); -1 when none does.
+float FindHolder(NameChain& c, const std::string& name, const std::vector<uint8_t>& bytes,
+                 const ContentKey& key) {
+  const int64_t length = key.first;
+  auto [from, to] = c.unread.equal_range(length);
+  for (auto it = from; it != to; ++it) {
+    const FileBytesRead r = ReadFileBytes(TexturePath(name, it->second), bytes.size(), nullptr);
+    if (r.opened) c.read.emplace(ContentKey{length, r.hash}, it->second);
+  }
+  c.unread.erase(from, to);
+  auto [first, last] = c.read.equal_range(key);
+  for (auto it = first; it != last; ++it)
+    if (FileHolds(TexturePath(name, it->second), bytes)) return it->second;
+  return -1;
+}
+
+struct TextureTarget {
+  std::string path;
+  bool present = false;  // the file already holds the texture's bytes
+};
+
+// Where a texture goes: the first of its name and its numbered names that is free or already
+// holds exactly its bytes. The folder's files are the user's; none is replaced.
+TextureTarget TextureTargetFor(NameChains& chains, const std::string& name,
+                               const std::vector<uint8_t>& bytes) {
+  NameChain& c = chains[string_upper(name)];
+  const ContentKey key = KeyOf(bytes);
+  TextureTarget t;
+  for (;; c.next += 1) {
+    const float holder = FindHolder(c, name, bytes, key);
+    if (holder >= 0) {
+      t.path = TexturePath(name, holder);
+      t.present = true;
+      return t;
+    }
+    t.path = TexturePath(name, c.next);
+    if (file_exists(t.path))
+      c.unread.emplace(file_stamp(t.path).Length, c.next);
+    else if (!dir_exists(t.path))
+      return t;
+  }
+}
+
+// The file just written under the chain's next number: a later entry of the same name and
+// bytes finds it.
+void NoteWritten(NameChains& chains, const std::string& name, const std::vector<uint8_t>& bytes) {
+  NameChain& c = chains[string_upper(name)];
+  c.read.emplace(KeyOf(bytes), c.next);
+  c.next += 1;
+}
+
+// A new file holding `bytes`; false when it cannot be made or written, which is reported
+// once, and nothing of it stays behind.
+bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int out = file_number_next();
+  if (!FileOpenChecked(path, FILE_BINARY, out)) return false;
+  const size_t errors = error_log().size();
+  if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
+  file_close(out);
+  if (error_log().size() == errors) return true;
+  file_delete(path);
+  return false;
+}
+
+// Whether the texture folder is there or could be made; a folder that cannot be made is
+// reported once, not once more for every texture that cannot go into it.
+bool TextureFolderReady() {
+  if (dir_exists("TEXTURES")) return true;
+  const size_t errors = error_log().size();
+  dir_make("TEXTURES");
+  return error_log().size() == errors;
+}
+
+// Each usable texture written out into "TEXTURES", or found there already; answers the paths,
+// "" where the name was refused or its file could not be written.
 std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
-  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
+  const bool folder = TextureFolderReady();
   std::vector<std::string> paths;
+  NameChains chains;
   for (size_t k = 0; k < m.Entries.size(); ++k) {
     const std::string& name = m.Entries[k].Name;
-    if (!MapNameIsPlain(name)) {
+    if (!folder || !MapNameIsPlain(name)) {
       paths.emplace_back();
       continue;
     }
-    std::string path = "TEXTURES\\" + name;
     std::vector<uint8_t> bytes = MapFileReadTexture(file, m, static_cast<int>(k));
-    // Cut to nothing first and written through a second opening: writing straight after
-    // the cut makes the file system force the data out to disk when the file is closed.
-    int out = file_number_next();
-    file_open(path, FILE_OUTPUT, out);
-    file_close(out);
-    file_open(path, FILE_BINARY, out);
-    if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
-    file_close(out);
-    paths.push_back(path);
+    TextureTarget target = TextureTargetFor(chains, name, bytes);
+    if (!target.present) {
+      if (WriteNewFile(target.path, bytes))
+        NoteWritten(chains, name, bytes);
+      else
+        target.path.clear();
+    }
+    paths.push_back(target.path);
   }
   return paths;
 }

@@ -17,10 +17,15 @@ bool SaveMap(std::string& name);
 int FindTextureIndex(int32_t handle);
 // The final component of a path: the text after its last "\" or "/".
 std::string FileNameOfPath(const std::string& path);
+// The names a file takes while its own name is in use: `name` itself for number 0, else
+// `name` with " 1", " 2", ... put before its extension (from its last ".").
+std::string NumberedFileName(const std::string& name, float number);
 
 // Loads a map file into the model: its textures are written into "TEXTURES" and loaded, the
-// grids take the map's size and cells. A missing file changes nothing; a file that is not a
-// whole, consistent map prints "Unsupported MAP format." and changes nothing.
+// grids take the map's size and cells. A file already in the folder is never replaced: a
+// texture whose name holds other bytes goes under its next free numbered name. A missing
+// file changes nothing; a file that is not a whole, consistent map prints "Unsupported MAP
+// format." and changes nothing.
 void LoadMap(const std::string& path);
 int32_t LoadTextureImage(const std::string& path);
 

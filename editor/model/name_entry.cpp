@@ -121,14 +121,18 @@ bool NameAcceptable(const std::string& name) {
   return name.find_first_not_of('.') != std::string::npos;
 }
 
+std::string NumberedFileName(const std::string& name, float number) {
+  if (number == 0) return name;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name + number_text_f32(number);
+  return name.substr(0, dot) + number_text_f32(number) + name.substr(dot);
+}
+
 std::string MapFileNameFor(const std::string& base) {
-  std::string candidate = base + ".MAP";
+  const std::string name = base + ".MAP";
   float number = 0;
-  while (file_exists(dir_current() + "\\MAP\\" + candidate)) {
-    number += 1;
-    candidate = base + number_text_f32(number) + ".MAP";
-  }
-  return candidate;
+  while (file_exists(dir_current() + "\\MAP\\" + NumberedFileName(name, number))) number += 1;
+  return NumberedFileName(name, number);
 }
 
 void CursorTurn(std::string& cursor, float& start, float now) {

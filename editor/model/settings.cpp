@@ -2,6 +2,9 @@
 // goes by row number only; labels are there for people editing the file by hand.
 #include "editor/model/settings.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "editor/model/file_open_checked.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
@@ -53,6 +56,15 @@ const SettingsRow kRows[SettingsRows - 1] = {
 };
 const char* const kLayersRewrittenLabel = "LAYERS SETTINGS (0 - 4):";
 
+// A number its variable cannot hold (an infinity, or beyond the float range for the rows that
+// take it at float precision) would be written back as text no reader takes as a number;
+// it counts as a value that is not a number at all.
+double FittingNumber(const SettingsRow& row, double number) {
+  if (!std::isfinite(number)) return 0;
+  if (row.kind != VALUE_U32 && std::fabs(number) > FLT_MAX) return 0;
+  return number;
+}
+
 void StoreValue(const SettingsRow& row, double number) {
   switch (row.kind) {
     case VALUE_F32: *row.f32 = float(number); break;
@@ -93,7 +105,8 @@ void ReadSettingsFile() {
     std::string text = file_read_line(n);
     if (r == 1) continue;
     std::string value = string_trim(string_mid(text, SettingsValueColumn));
-    StoreValue(kRows[r - 2], text_to_number(value));
+    const SettingsRow& row = kRows[r - 2];
+    StoreValue(row, FittingNumber(row, text_to_number(value)));
   }
   file_close(n);
   KeepMapSizeUsable(MapWidth);

@@ -139,8 +139,9 @@ TEST_F(SaveLoadTest, RefusedNamesWriteNothingAndKeepTheRestInPlace) {
                               {"ok2.bmp", SmallBmp(9)}},
                              6, 3, 2, wall, none, none));
   LoadMap("m.map");
-  EXPECT_EQ(TextureFiles(), (std::vector<std::string>{"ok2.bmp"}));
-  EXPECT_EQ(ReadFile("TEXTURES/ok2.bmp"), SmallBmp(9));
+  EXPECT_EQ(TextureFiles(), (std::vector<std::string>{"ok2 1.bmp", "ok2.bmp"}));
+  EXPECT_EQ(ReadFile("TEXTURES/ok2.bmp"), "old bytes");  // the folder's own file stays
+  EXPECT_EQ(ReadFile("TEXTURES/ok2 1.bmp"), SmallBmp(9));
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(TextureList(i).Handle, -1);
     EXPECT_EQ(TextureList(i).FilePath, "");

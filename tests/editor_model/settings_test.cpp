@@ -354,6 +354,43 @@ TEST_F(Settings, OtherValuesOutsideTheDialogRangesAreKept) {
   EXPECT_EQ(CommentDelay, 1e20f);
 }
 
+// A number no variable can hold would be written back as "Inf", which reads as 0 at the next
+// start; it reads as a text holding no number does, and survives a save unchanged.
+TEST_F(Settings, NumbersTheirVariablesCannotHoldReadAsNoNumber) {
+  struct Case {
+    std::string text;
+    float value;  // WallHeightTo, a float row
+    int16_t layersMode;
+  };
+  const std::string hugeHex = "&H" + std::string(300, 'F');  // past the double range
+  const Case cases[] = {
+      {"1e39", 0, 0},
+      {"-1E39", 0, 0},
+      {"1e400", 0, 0},
+      {"-1D999", 0, 0},
+      {hugeHex, 0, 0},
+      {"3.4e38", 3.4e38f, 0},  // the largest floats still fit
+      {"-3.402823E+38", -3.402823e38f, 0},
+      {"1e-50", 0, 0},  // too small is just zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("value text \"" + c.text + "\"");
+    Write(IniFile({{2, c.text}, {4, c.text}, {8, c.text}, {11, c.text}}));
+    ScrambleSettings();
+    LoadSettings();
+    EXPECT_EQ(WallHeightTo, c.value);
+    EXPECT_EQ(MapWidth, 100);
+    EXPECT_EQ(LayersMode, c.layersMode);
+    EXPECT_EQ(GridColor, 0u);  // every one of these wraps to 0 or is no number
+    Values loaded = Current();
+    SaveSettings();
+    EXPECT_EQ(Read().find("Inf"), std::string::npos);
+    ScrambleSettings();
+    LoadSettings();
+    ExpectValues(loaded);
+  }
+}
+
 TEST_F(Settings, AFolderInTheWayIsReportedOnceAndTheDefaultsStillApply) {
   std::filesystem::create_directory("editor.ini");
   LoadSettings();

@@ -1,0 +1,246 @@
+// "Load Map" and the texture folder: a received map never replaces a file of the user's; its
+// textures are found there when the bytes already stand under the name, or go under the next
+// free numbered name; a texture file that cannot be written costs one box and nothing else.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <map>
+
+#include "tests/editor_model/model_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pictures that differ in bytes.
+const std::string kMine = SmallBmp(1), kTheirs = SmallBmp(2), kOther = SmallBmp(3);
+const fs::file_time_type kLongAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+
+class LoadTexturesTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    fs::create_directory("TEXTURES");
+    headless::box_answers(std::vector<bool>(50, true));
+  }
+  // Files already in the folder, each dated long ago so that any write shows.
+  void Place(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) {
+      WriteFile("TEXTURES/" + name, bytes);
+      fs::last_write_time("TEXTURES/" + name, kLongAgo);
+    }
+  }
+  // Every file of the folder with its bytes.
+  static std::map<std::string, std::string> Folder() {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::directory_iterator("TEXTURES"))
+      if (e.is_regular_file()) files[e.path().filename().string()] = ReadFile(e.path().string());
+    return files;
+  }
+  static void ExpectUntouched(const std::map<std::string, std::string>& placed) {
+    for (const auto& [name, bytes] : placed) {
+      EXPECT_EQ(ReadFile("TEXTURES/" + name), bytes) << name;
+      EXPECT_EQ(fs::last_write_time("TEXTURES/" + name), kLongAgo) << name;
+    }
+  }
+  // Loads a 3 by 2 map of the given textures; wall cell k + 1 of row 1 shows texture k.
+  static void LoadTextures(const std::vector<std::pair<std::string, std::string>>& textures) {
+    std::vector<int32_t> wall(6, -1), none(6, -1);
+    for (size_t k = 0; k < textures.size() && k < 3; ++k) wall[k] = static_cast<int32_t>(k) + 1;
+    WriteFile("m.map", MakeMap(textures, 1, 3, 2, wall, none, none));
+    LoadMap("m.map");
+  }
+};
+
+TEST_F(LoadTexturesTest, TheSameBytesUnderTheNameInAnyCaseAreUsedAsTheyStand) {
+  for (const char* mine : {"BRICKS.PNG", "bricks.png", "Bricks.Png"}) {
+    SCOPED_TRACE(mine);
+    fs::remove_all("TEXTURES");
+    fs::create_directory("TEXTURES");
+    Place({{mine, kMine}});
+    LoadTextures({{"BRICKS.PNG", kMine}});
+    EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{mine, kMine}}));
+    ExpectUntouched({{mine, kMine}});
+    EXPECT_EQ(TextureList(0).FilePath, "TEXTURES\\BRICKS.PNG");
+    EXPECT_LT(TextureList(0).Handle, -1);
+    EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(LoadTexturesTest, OtherBytesGoToTheNextFreeNumberedName) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> placed;
+    std::string name;     // of the map's texture, whose bytes are kTheirs
+    std::string written;  // the file made for it, "" when none is
+    std::string path;     // its entry's FilePath
+  };
+  const Case cases[] = {
+      {"the name in other case", {{"bricks.png", kMine}}, "BRICKS.PNG", "BRICKS 1.PNG",
+       "TEXTURES\\BRICKS 1.PNG"},
+      {"a chain of numbered names",
+       {{"bricks.png", kMine}, {"BRICKS 1.PNG", kOther}, {"bricks 2.png", SmallBmp(4)}},
+       "BRICKS.PNG", "BRICKS 3.PNG", "TEXTURES\\BRICKS 3.PNG"},
+      {"a numbered name that holds the bytes",
+       {{"bricks.png", kMine}, {"BRICKS 1.PNG", kOther}, {"Bricks 2.png", kTheirs}},
+       "BRICKS.PNG", "", "TEXTURES\\BRICKS 2.PNG"},
+      {"a longer file that begins with the bytes", {{"b.bmp", kTheirs + "x"}}, "b.bmp",
+       "b 1.bmp", "TEXTURES\\b 1.bmp"},
+      {"a name without extension", {{"wall", kMine}}, "wall", "wall 1", "TEXTURES\\wall 1"},
+      {"dots before the extension", {{"old.wall.gif", kMine}}, "old.wall.gif",
+       "old.wall 1.gif", "TEXTURES\\old.wall 1.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("TEXTURES");
+    fs::create_directory("TEXTURES");
+    Place(c.placed);
+    LoadTextures({{c.name, kTheirs}});
+    std::map<std::string, std::string> want = c.placed;
+    if (!c.written.empty()) want[c.written] = kTheirs;
+    EXPECT_EQ(Folder(), want);
+    ExpectUntouched(c.placed);
+    EXPECT_EQ(TextureList(0).FilePath, c.path);
+    EXPECT_LT(TextureList(0).Handle, -1);
+    EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
+TEST_F(LoadTexturesTest, AFolderUnderTheNameIsPassedBy) {
+  Place({{"a.bmp", kMine}});
+  fs::create_directory("TEXTURES/A 1.BMP");
+  LoadTextures({{"A.BMP", kTheirs}});
+  EXPECT_EQ(ReadFile("TEXTURES/A 2.BMP"), kTheirs);
+  EXPECT_EQ(TextureList(0).FilePath, "TEXTURES\\A 2.BMP");
+  EXPECT_TRUE(fs::is_empty("TEXTURES/A 1.BMP"));
+  ExpectUntouched({{"a.bmp", kMine}});
+}
+
+// Textures of one map whose names match without regard to case: each keeps its own bytes.
+TEST_F(LoadTexturesTest, TexturesOfOneMapThatShareAName) {
+  LoadTextures({{"a.bmp", kMine}, {"A.BMP", kTheirs}, {"a.BMP", kMine}});
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"a.bmp", kMine}, {"A 1.BMP", kTheirs}}));
+  EXPECT_EQ(TextureList(0).FilePath, "TEXTURES\\a.bmp");
+  EXPECT_EQ(TextureList(1).FilePath, "TEXTURES\\A 1.BMP");
+  EXPECT_EQ(TextureList(2).FilePath, "TEXTURES\\a.BMP");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WallGrid(i + 1, 1), TextureList(i).Handle);
+}
+
+// One name again and again with bytes of the same length: each entry finds the file that
+// holds its bytes, wherever in the chain of numbered names it stands.
+TEST_F(LoadTexturesTest, ARepeatedNameFindsTheFileOfItsBytes) {
+  const std::string kFourth = SmallBmp(4);
+  Place({{"a.bmp", kTheirs}});
+  LoadTextures({{"a.bmp", kMine},
+                {"A.bmp", kTheirs},
+                {"a.BMP", kMine},
+                {"a.bmp", kOther},
+                {"a.bmp", kTheirs},
+                {"a.bmp", kOther},
+                {"a.bmp", kFourth}});
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"a.bmp", kTheirs},
+                                                          {"a 1.bmp", kMine},
+                                                          {"a 2.bmp", kOther},
+                                                          {"a 3.bmp", kFourth}}));
+  ExpectUntouched({{"a.bmp", kTheirs}});
+  const char* const paths[] = {"TEXTURES\\a 1.bmp", "TEXTURES\\A.bmp", "TEXTURES\\a 1.BMP",
+                               "TEXTURES\\a 2.bmp", "TEXTURES\\a.bmp", "TEXTURES\\a 2.bmp",
+                               "TEXTURES\\a 3.bmp"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(TextureList(i).FilePath, paths[i]) << i;
+}
+
+TEST_F(LoadTexturesTest, LoadingTheSameReceivedMapTwiceMakesOneCopy) {
+  Place({{"bricks.png", kMine}});
+  LoadTextures({{"BRICKS.PNG", kTheirs}});
+  fs::last_write_time("TEXTURES/BRICKS 1.PNG", kLongAgo);
+  LoadTextures({{"BRICKS.PNG", kTheirs}});
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"bricks.png", kMine},
+                                                          {"BRICKS 1.PNG", kTheirs}}));
+  ExpectUntouched({{"bricks.png", kMine}, {"BRICKS 1.PNG", kTheirs}});
+  EXPECT_EQ(TextureList(0).FilePath, "TEXTURES\\BRICKS 1.PNG");
+}
+
+TEST_F(LoadTexturesTest, SavingEmbedsTheTextureUnderItsNewName) {
+  Place({{"bricks.png", kMine}});
+  LoadTextures({{"BRICKS.PNG", kTheirs}});
+  std::string name = "back.MAP";
+  ASSERT_TRUE(SaveMap(name));
+  std::vector<int32_t> wall(6, -1), none(6, -1);
+  wall[0] = 1;
+  EXPECT_EQ(ReadFile("MAP/back.MAP"), MakeMap({{"BRICKS 1.PNG", kTheirs}}, 1, 3, 2, wall, none, none));
+}
+
+// Names longer than the file system takes: one box each, refused like a name that is not
+// plain, and the load goes on with the next texture and the grid.
+TEST_F(LoadTexturesTest, ATextureFileThatCannotBeMadeCostsOneBoxAndIsRefused) {
+  std::vector<std::pair<std::string, std::string>> textures;
+  for (char c : std::string("vwxyz")) textures.push_back({std::string(300, c) + ".png", kTheirs});
+  textures.push_back({"fine.bmp", kMine});
+  std::vector<int32_t> wall{1, 6, 2, 6, 6, 5}, none(6, -1);
+  WriteFile("m.map", MakeMap(textures, 6, 3, 2, wall, none, none));
+  LoadMap("m.map");
+  EXPECT_EQ(headless::boxes().size(), 5u);
+  ASSERT_EQ(error_log().size(), 5u);
+  for (const ErrorRecord& e : error_log()) EXPECT_EQ(e.place, "LoadMap");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(TextureList(i).Handle, -1) << i;
+    EXPECT_EQ(TextureList(i).FilePath, "") << i;
+  }
+  EXPECT_EQ(TextureList(5).FilePath, "TEXTURES\\fine.bmp");
+  EXPECT_LT(TextureList(5).Handle, -1);
+  EXPECT_EQ(WallGrid(2, 1), TextureList(5).Handle);
+  EXPECT_EQ(WallGrid(1, 1), -1);
+  EXPECT_EQ(WallGrid(3, 2), -1);
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"fine.bmp", kMine}}));
+}
+
+TEST_F(LoadTexturesTest, AFileInThePlaceOfTheFolderCostsOneBoxForAllTextures) {
+  fs::remove_all("TEXTURES");
+  WriteFile("TEXTURES", "mine");
+  LoadTextures({{"a.bmp", kMine}, {"b.bmp", kTheirs}, {"c.bmp", kOther}});
+  EXPECT_EQ(headless::boxes().size(), 1u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(TextureList(i).Handle, -1) << i;
+    EXPECT_EQ(TextureList(i).FilePath, "") << i;
+  }
+  EXPECT_EQ(ReadFile("TEXTURES"), "mine");
+  EXPECT_EQ(array_ubound(WallGrid, 1), 3);
+}
+
+// A write that the host refuses part way (the file size limit stands in for a full disk):
+// one box, and no part of the file stays behind.
+TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNothing) {
+  std::vector<int32_t> wall{1, 2, -1, -1, -1, -1}, none(6, -1);
+  const std::string big = SmallBmp(5, 64, 64);  // over the limit below
+  WriteFile("m.map", MakeMap({{"big.bmp", big}, {"small.bmp", kMine}}, 2, 3, 2, wall, none, none));
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = 4096;
+  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &tight);
+  LoadMap("m.map");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(TextureList(0).Handle, -1);
+  EXPECT_EQ(TextureList(0).FilePath, "");
+  EXPECT_LT(TextureList(1).Handle, -1);
+  EXPECT_EQ(WallGrid(2, 1), TextureList(1).Handle);
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"small.bmp", kMine}}));
+}
+
+TEST(FileNames, NumberedNamesPutTheNumberBeforeTheExtension) {
+  EXPECT_EQ(NumberedFileName("BRICKS.PNG", 0), "BRICKS.PNG");
+  EXPECT_EQ(NumberedFileName("BRICKS.PNG", 1), "BRICKS 1.PNG");
+  EXPECT_EQ(NumberedFileName("BRICKS.PNG", 12), "BRICKS 12.PNG");
+  EXPECT_EQ(NumberedFileName("a.b.c", 2), "a.b 2.c");
+  EXPECT_EQ(NumberedFileName("plain", 3), "plain 3");
+  EXPECT_EQ(NumberedFileName(".png", 1), " 1.png");
+}
+
+}  // namespace
