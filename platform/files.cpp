@@ -1,6 +1,7 @@
 // The numbered-file table: files opened by number in binary, input or output mode.
 // Positions are kept from 0 inside and shown from 1. Writes that follow one another are
-// gathered and written out before any read, seek-dependent query or close.
+// gathered and written out before any read, seek-dependent query or close; a block as large
+// as a whole gathering goes out at once.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,9 +128,10 @@ void write_bytes(int number, const void* bytes, size_t count, bool text) {
   const char* from = static_cast<const char*>(bytes);
   if (text || f->mode != FILE_BINARY) advance_column(*f, from, count);
   // A block as large as a whole gathering goes out as it stands, without a copy.
+  // One report when the bytes gathered before it fail too.
   if (count >= kGatherLimit) {
-    flush(*f);
-    if (!write_at(f->fd, from, count, f->position)) error_raise(ERR_PATH_ACCESS);
+    bool ok = f->pending.empty() || write_out(*f);
+    if (!ok || !write_at(f->fd, from, count, f->position)) error_raise(ERR_PATH_ACCESS);
     f->position += static_cast<int64_t>(count);
     return;
   }

@@ -355,7 +355,7 @@ TEST_F(Files, WritesOfEverySizeLandWhereThePositionSays) {
 }
 
 // A device that takes no bytes: a large write is refused at once, a small one at the close,
-// one report each.
+// one report for each failure.
 TEST_F(Files, WritesTheDiskRefusesAreReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   file_open("/dev/full", FILE_BINARY, 1);
@@ -364,6 +364,14 @@ TEST_F(Files, WritesTheDiskRefusesAreReported) {
   error_log_clear();
   file_put_string(1, "small");
   EXPECT_TRUE(error_log().empty());
+  file_close(1);
+  EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
+  // Small bytes gathered, then a large block: both fail, one report.
+  error_log_clear();
+  file_open("/dev/full", FILE_BINARY, 1);
+  file_put_string(1, "small");
+  file_put_string(1, std::string(100000, 'x'));
+  EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
   file_close(1);
   EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
 }
