@@ -111,7 +111,11 @@ void BM_NewNameInFolder(benchmark::State& state) {
   fs::remove_all(root + "/pass-1");
 }
 
-BENCHMARK(BM_LoadMapManyTextures)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapManyTextures)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewNameInFolder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -183,7 +183,8 @@ std::string folder_entry_of_other_case(const std::string& folder, const std::str
   if (kept.notify >= 0) {
     watch = inotify_add_watch(kept.notify, ("/proc/self/fd/" + std::to_string(fd)).c_str(),
                               kWatched);
-    if (watch < 0 && errno == ENOENT) watch = inotify_add_watch(kept.notify, path.c_str(), kWatched);
+    if (watch < 0 && errno == ENOENT)  // no /proc
+      watch = inotify_add_watch(kept.notify, path.c_str(), kWatched);
   }
   KeptFolder f;
   f.watch = watch;

@@ -114,10 +114,10 @@ void NoteHandleSequence(GridFill& f) {
 constexpr int kBlock = 16;
 
 // One block of cells of the three layers, and their kinds, from the file values when the
-// handles count down from `top`: all bits set in `named` when v is 1 .. N, the handle then
-// top - v, else 0 (the empty cell, and every value that names no texture, which is noted
-// in the answer when it is 0 or above N). Masks and no branches, as in the table route: the
-// values follow no pattern a branch could learn.
+// handles count down from `top`. A value v from 1 to N sets every bit of its `named` mask and
+// gives the handle top - v; any other gives 0 (the empty cell), and the answer notes a
+// value of 0 or above N. Masks and no branches, as in the table route: the values follow no
+// pattern a branch could learn.
 uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, const int32_t* __restrict wall_values,
                                 const int32_t* __restrict floor_values,
                                 const int32_t* __restrict ceiling_values,

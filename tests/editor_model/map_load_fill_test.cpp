@@ -115,9 +115,12 @@ TEST_F(MapLoadFillTest, ComputedAndLookedUpHandlesAgree) {
     std::vector<std::pair<std::string, std::string>> textures;
   };
   const Case cases[] = {
-      {"loaded in turn", {{"a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}},
-      {"second not a picture", {{"a.bmp", SmallBmp(1)}, {"b.bmp", "no picture"}, {"c.bmp", SmallBmp(3)}}},
-      {"first name refused", {{"x/a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}},
+      {"loaded in turn",
+       {{"a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}},
+      {"second not a picture",
+       {{"a.bmp", SmallBmp(1)}, {"b.bmp", "no picture"}, {"c.bmp", SmallBmp(3)}}},
+      {"first name refused",
+       {{"x/a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}},
   };
   // One value that names no texture (0 or above N) in one layer, inside a block of cells or
   // at the row's end; none at all as the first variant.
