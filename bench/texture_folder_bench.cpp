@@ -111,12 +111,26 @@ void BM_NewNameInFolder(benchmark::State& state) {
   fs::remove_all(root + "/pass-1");
 }
 
+// The look-up alone: a name of no file, in a folder of `range(0)` files.
+void BM_MissingNameInFolder(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  EnterEmptyFolder(-1);
+  fs::create_directory("TEXTURES");
+  for (int i = 0; i < count; ++i) std::ofstream("TEXTURES/old_" + std::to_string(i) + ".bmp");
+  int k = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(path_resolve("TEXTURES\\Missing_" + std::to_string(k++) + ".BMP"));
+  fs::current_path(root);
+  fs::remove_all(root + "/pass-1");
+}
+
 BENCHMARK(BM_LoadMapManyTextures)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewNameInFolder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissingNameInFolder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
