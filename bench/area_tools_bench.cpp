@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "editor/canvas/area_tools.h"
@@ -43,11 +45,20 @@ void MakeModel() {
 }
 
 // Files, entries and images that an operation made: gone again, so every pass starts alike.
+// The files a bench put there beforehand ("kept_...") stay.
 void UndoNewTextures(int list_hi) {
   for (int i = list_hi + 1; i <= TextureList.hi; ++i) image_free(TextureList(i).Handle);
   array_redim_preserve(TextureList, list_hi);
+  std::vector<std::filesystem::path> made;
   for (const auto& e : std::filesystem::directory_iterator("TEXTURES"))
-    std::filesystem::remove(e.path());
+    if (e.path().filename().string().rfind("kept_", 0) != 0) made.push_back(e.path());
+  for (const auto& path : made) std::filesystem::remove(path);
+}
+
+// `count` files in the texture folder beforehand, as a user's folder holds them.
+void KeepTextureFiles(int count) {
+  for (int i = 0; i < count; ++i)
+    std::ofstream("TEXTURES/kept_" + std::to_string(i) + ".png");
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -86,8 +97,10 @@ void BM_FlipAreaTextures(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Beside a texture folder that already holds range(0) files.
 void BM_BreakTextureIntoArea(benchmark::State& state) {
   MakeModel();
+  KeepTextureFiles(static_cast<int>(state.range(0)));
   const Handle texture = NoisyImage(256, 256, 99);
   CurrentTexture = static_cast<float>(texture);
   const int list_hi = TextureList.hi;
@@ -97,6 +110,8 @@ void BM_BreakTextureIntoArea(benchmark::State& state) {
     UndoNewTextures(list_hi);
     state.ResumeTiming();
   }
+  std::filesystem::remove_all("TEXTURES");
+  std::filesystem::create_directory("TEXTURES");
   state.counters["per_tile"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 100,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -124,7 +139,7 @@ BENCHMARK(BM_Memcpy)->Arg(kAreaW * kAreaH * (5 * 4 + 3 * 12))->Arg(kAreaW * kAre
 BENCHMARK(BM_ClearArea);
 BENCHMARK(BM_CopyAndPasteArea);
 BENCHMARK(BM_FlipAreaTextures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BreakTextureIntoArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreakTextureIntoArea)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng)->Arg(26)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -69,6 +69,25 @@ void BM_LoadMap(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * map_size);
 }
 
+// The first load after start-up, into grids of another size (100 by 100): the grids are
+// made anew at the map's size.
+void BM_LoadMapIntoOtherSize(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClearTextureList();
+    for (Grid2<int32_t>* g : {&WallGrid, &FloorGrid, &CeilingGrid, &ObjectGrid, &CellKindGrid,
+                              &SoundGrid})
+      grid_redim(*g, 0, 100, 0, 100);
+    for (Grid2<HeightRecord>* g : {&WallHeightGrid, &CeilingHeightGrid, &FloorHeightGrid})
+      grid_redim(*g, 0, 100, 0, 100);
+    state.ResumeTiming();
+    LoadMap("MAP/first.MAP");
+    if (TextureList.count() != 20 || array_ubound(WallGrid, 1) != 999)
+      state.SkipWithError("load failed");
+  }
+  state.SetBytesProcessed(state.iterations() * map_size);
+}
+
 void BM_PlainRead(benchmark::State& state) {
   std::vector<uint8_t> bytes(static_cast<size_t>(map_size));
   for (auto _ : state) {
@@ -84,6 +103,7 @@ void BM_PlainRead(benchmark::State& state) {
 BENCHMARK(BM_SaveMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapIntoOtherSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The numbered-file table: files opened by number in binary, input or output mode.
 // Positions are kept from 0 inside and shown from 1. Writes that follow one another are
-// gathered and written out before any read, seek-dependent query or close.
+// gathered and written out before any read, seek-dependent query or close; a block as large
+// as a whole gathering goes out at once.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,20 +41,21 @@ struct FileTable {
 
 FileTable table;
 
-// Writes the gathered bytes; false when the host refused some of them.
-bool write_out(OpenFile& f) {
+// Writes `count` bytes at `at`; false when the host refused some of them.
+bool write_at(int fd, const char* bytes, size_t count, int64_t at) {
   size_t done = 0;
-  bool ok = true;
-  while (done < f.pending.size()) {
-    ssize_t n = pwrite(f.fd, f.pending.data() + done, f.pending.size() - done,
-                       f.pending_at + static_cast<int64_t>(done));
+  while (done < count) {
+    ssize_t n = pwrite(fd, bytes + done, count - done, at + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Writes the gathered bytes; false when the host refused some of them.
+bool write_out(OpenFile& f) {
+  bool ok = write_at(f.fd, f.pending.data(), f.pending.size(), f.pending_at);
   f.pending.clear();
   return ok;
 }
@@ -111,7 +113,10 @@ void read_at(int number, int64_t position, void* bytes, size_t count) {
   f->position += static_cast<int64_t>(done);
 }
 
-void write_bytes(int number, const void* bytes, size_t count) {
+// `text` for what file_print and print_tab write: the print column follows text and
+// every write to a text file, never the raw bytes of a binary file, which would cost a scan
+// of every byte for a column nothing reads.
+void write_bytes(int number, const void* bytes, size_t count, bool text) {
   OpenFile* f = find(number);
   if (!f) return;
   if (!f->writable) {
@@ -120,11 +125,19 @@ void write_bytes(int number, const void* bytes, size_t count) {
   }
   if (!f->pending.empty() && f->position != f->pending_at + static_cast<int64_t>(f->pending.size()))
     flush(*f);
+  const char* from = static_cast<const char*>(bytes);
+  if (text || f->mode != FILE_BINARY) advance_column(*f, from, count);
+  // A block as large as a whole gathering goes out as it stands, without a copy.
+  // One report when the bytes gathered before it fail too.
+  if (count >= kGatherLimit) {
+    bool ok = f->pending.empty() || write_out(*f);
+    if (!ok || !write_at(f->fd, from, count, f->position)) error_raise(ERR_PATH_ACCESS);
+    f->position += static_cast<int64_t>(count);
+    return;
+  }
   if (f->pending.empty()) f->pending_at = f->position;
-  const char* text = static_cast<const char*>(bytes);
-  f->pending.append(text, count);
+  f->pending.append(from, count);
   f->position += static_cast<int64_t>(count);
-  advance_column(*f, text, count);
   if (f->pending.size() >= kGatherLimit) flush(*f);
 }
 
@@ -243,17 +256,19 @@ std::string file_get_string(int number, int64_t position, size_t length) {
   return text;
 }
 
-void file_put(int number, const void* bytes, size_t count) { write_bytes(number, bytes, count); }
+void file_put(int number, const void* bytes, size_t count) {
+  write_bytes(number, bytes, count, false);
+}
 
 void file_put_i32(int number, int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
   unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                         static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  write_bytes(number, b, 4);
+  write_bytes(number, b, 4, false);
 }
 
 void file_put_string(int number, const std::string& text) {
-  write_bytes(number, text.data(), text.size());
+  write_bytes(number, text.data(), text.size(), false);
 }
 
 void file_seek(int number, int64_t position) {
@@ -316,7 +331,7 @@ void file_print(int number, const std::string& text, bool blank_after, bool newl
   std::string out = text;
   if (blank_after) out += ' ';
   if (newline) out += "\r\n";
-  write_bytes(number, out.data(), out.size());
+  write_bytes(number, out.data(), out.size(), true);
 }
 
 // A file already at or past the column gets nothing: starting a new row would move
@@ -325,5 +340,5 @@ void print_tab(int number, int column) {
   OpenFile* f = find(number);
   if (!f || column <= f->column) return;
   std::string blanks(static_cast<size_t>(column - f->column), ' ');
-  write_bytes(number, blanks.data(), blanks.size());
+  write_bytes(number, blanks.data(), blanks.size(), true);
 }

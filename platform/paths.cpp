@@ -18,10 +18,6 @@
 
 namespace {
 
-bool same_letters(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && string_upper(a) == string_upper(b);
-}
-
 std::vector<std::string> entry_names(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -46,8 +42,8 @@ std::string match_component(const std::string& folder, const std::string& compon
                             bool& found) {
   std::string exact = folder.empty() ? component : folder + "/" + component;
   if (exists(exact)) return component;
-  for (const std::string& name : entry_names(folder))
-    if (same_letters(name, component)) return name;
+  std::string other = folder_entry_of_other_case(folder, component);
+  if (!other.empty()) return other;
   found = false;
   return component;
 }

@@ -6,3 +6,7 @@
 // 53 when the name is missing from an existing folder, 76 when the folder is missing,
 // 70 when access is refused (a folder opened as a file included), 75 otherwise.
 int path_error(int host_error, const std::string& path);
+
+// The entry of `folder` ("" for the current one) whose name differs from `component` only in
+// letter case, the first of them in sorted order; "" when there is none.
+std::string folder_entry_of_other_case(const std::string& folder, const std::string& component);

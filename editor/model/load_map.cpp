@@ -1,5 +1,6 @@
 // "Load Map": a map file into the model, its textures into the texture folder.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -217,9 +218,10 @@ void SizeGrids(int w, int h) {
   MapHeight = static_cast<float>(h);
 }
 
-// Cells read from the file per read: enough that a read costs little per cell, few enough
-// that they are still in the cache when they are stored.
-constexpr size_t kCellsPerRead = size_t(1) << 14;
+// Cells of each layer read from the file per run: enough that a read costs little per cell,
+// few enough that the three layers' values and the rows they fill are still in the cache
+// when the kinds are taken from them.
+constexpr size_t kCellsPerRun = size_t(1) << 13;
 
 struct GridFill {
   int file = 0;
@@ -227,54 +229,136 @@ struct GridFill {
   // For a file value v from 1 to N the Handle of TextureList entry v - 1, at index v; index
   // 0 holds the empty cell that every other value loads as.
   std::vector<int32_t> handles;
-  std::vector<int32_t> values;  // the rows of one read
-  bool unnamed = false;         // a value of 0 or above N was met
+  // Whether handles[v] is Top - v for every v from 1 to N (in 32-bit wrap-around
+  // arithmetic), as it is for images loaded one after another, which count down: then a
+  // cell's handle is computed, which runs several cells at a time, instead of looked up.
+  bool counting_down = false;
+  uint32_t top = 0;
+  std::vector<int32_t> values[3];  // one run of each layer's file values
+  bool unnamed = false;            // a value of 0 or above N was met
 };
 
-// One row of a layer's file values as image handles from column 1 on; column 0 is not in
-// the file and stays empty. Without branches but for a test that is rare in any map: the
-// values follow no pattern a branch could learn.
-void StoreRow(GridFill& f, const int32_t* values, int32_t* row) {
-  const int w = f.map->GridWidth;
-  const int32_t* handles = f.handles.data();
+void NoteHandleSequence(GridFill& f) {
+  const size_t n = f.handles.size() - 1;
+  if (n == 0 || n >= size_t(INT32_MAX)) return;
+  f.top = static_cast<uint32_t>(f.handles[1]) + 1;
+  f.counting_down = true;
+  // No handle is 0 either, so a cell is painted exactly when its value names a texture.
+  for (size_t v = 1; v <= n && f.counting_down; ++v)
+    f.counting_down = static_cast<uint32_t>(f.handles[v]) == f.top - static_cast<uint32_t>(v) &&
+                      f.handles[v] != 0;
+}
+
+// Cells that the loops below take as one block: a count the compiler knows lets it run a
+// block several cells at a time, which it does not risk for a count it does not know.
+constexpr int kBlock = 16;
+
+// One block of cells of the three layers, and their kinds, from the file values when the
+// handles count down from `top`. A value v from 1 to N sets every bit of its `named` mask and
+// gives the handle top - v; any other gives 0 (the empty cell), and the answer notes a
+// value of 0 or above N. Masks and no branches, as in the table route: the values follow no
+// pattern a branch could learn.
+uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, const int32_t* __restrict wall_values,
+                                const int32_t* __restrict floor_values,
+                                const int32_t* __restrict ceiling_values,
+                                int32_t* __restrict wall, int32_t* __restrict floor,
+                                int32_t* __restrict ceiling, int32_t* __restrict kind) {
+  const int32_t above = n + 1;
+  uint32_t unnamed = 0;
+  for (int x = 0; x < kBlock; ++x) {
+    const int32_t w = wall_values[x], f = floor_values[x], c = ceiling_values[x];
+    const int32_t named_w = -static_cast<int32_t>((w > 0) & (w < above));
+    const int32_t named_f = -static_cast<int32_t>((f > 0) & (f < above));
+    const int32_t named_c = -static_cast<int32_t>((c > 0) & (c < above));
+    wall[x] = named_w & static_cast<int32_t>(top - static_cast<uint32_t>(w));
+    floor[x] = named_f & static_cast<int32_t>(top - static_cast<uint32_t>(f));
+    ceiling[x] = named_c & static_cast<int32_t>(top - static_cast<uint32_t>(c));
+    unnamed |= static_cast<uint32_t>(~named_w & -static_cast<int32_t>(w >= 0));
+    unnamed |= static_cast<uint32_t>(~named_f & -static_cast<int32_t>(f >= 0));
+    unnamed |= static_cast<uint32_t>(~named_c & -static_cast<int32_t>(c >= 0));
+    // CellKindCode of the three cells, from the masks.
+    int32_t code = named_w & 1;
+    code += named_f & (9 * code + 2);
+    code += named_c & (9 * code + 3);
+    kind[x] = code;
+  }
+  return unnamed;
+}
+
+// File values as image handles looked up in the table.
+uint32_t StoreFromTable(const GridFill& f, const int32_t* __restrict values,
+                        int32_t* __restrict cells, int count) {
+  const int32_t* __restrict handles = f.handles.data();
   const uint32_t n = static_cast<uint32_t>(f.handles.size() - 1);
-  row[0] = 0;
-  for (int x = 0; x < w; ++x) {
+  uint32_t unnamed = 0;
+  for (int x = 0; x < count; ++x) {
     const uint32_t v = static_cast<uint32_t>(values[x]);
     const uint32_t entry = v & (0u - static_cast<uint32_t>(v <= n));  // v when 0 .. N, else 0
-    row[x + 1] = handles[entry];
-    if ((entry == 0) & (v >> 31 == 0)) f.unnamed = true;  // 0, or above N
+    cells[x] = handles[entry];
+    unnamed |= static_cast<uint32_t>((entry == 0) & (v >> 31 == 0));
   }
+  return unnamed;
 }
 
-// Row y of CellKindGrid from the three texture grids.
-void StoreKindRow(int w, int h, int y) {
-  const int32_t* wall = GridRow(WallGrid, w, h, 0, y);
-  const int32_t* floor = GridRow(FloorGrid, w, h, 0, y);
-  const int32_t* ceiling = GridRow(CeilingGrid, w, h, 0, y);
-  int32_t* kind = GridRow(CellKindGrid, w, h, 0, y);
-  for (int x = 0; x <= w; ++x) kind[x] = CellKindCode(wall[x], floor[x], ceiling[x]);
+void StoreKindBlock(const int32_t* __restrict wall, const int32_t* __restrict floor,
+                    const int32_t* __restrict ceiling, int32_t* __restrict kind) {
+  for (int x = 0; x < kBlock; ++x) kind[x] = CellKindCode(wall[x], floor[x], ceiling[x]);
 }
 
-// Every cell of a grid that has just been given the map's size; row 0 is not in the file
-// and stays empty. The last layer also fills CellKindGrid, each row while its cells are at
-// hand.
-void FillLayer(GridFill& f, MapLayer layer, Grid2<int32_t>& grid) {
+// Cells `from` to `w - 1` of one row of each layer (grid columns from + 1 to w), and their
+// kinds, by the table.
+uint32_t StoreRowsFromTable(const GridFill& f, const int32_t* const values[3],
+                            int32_t* const cells[4], int from, int w) {
+  uint32_t unnamed = 0;
+  for (int layer = 0; layer < 3; ++layer)
+    unnamed |= StoreFromTable(f, values[layer] + from, cells[layer] + from, w - from);
+  int x = from;
+  for (; x + kBlock <= w; x += kBlock)
+    StoreKindBlock(cells[0] + x, cells[1] + x, cells[2] + x, cells[3] + x);
+  for (; x < w; ++x) cells[3][x] = CellKindCode(cells[0][x], cells[1][x], cells[2][x]);
+  return unnamed;
+}
+
+// Every cell of the three texture grids and of CellKindGrid, which have just been given the
+// map's size. The layers are read side by side a run of rows at a time, so each row's kinds
+// are taken while its three cells are at hand. Row 0 and column 0 are not in the file and
+// stay empty.
+void FillGrids(GridFill& f) {
   const int w = f.map->GridWidth, h = f.map->GridHeight;
-  int32_t* top = GridRow(grid, w, h, 0, 0);
-  std::fill(top, top + w + 1, 0);
-  if (layer == LAYER_CEILING) StoreKindRow(w, h, 0);
-  const int rows_per_read = static_cast<int>(std::max<size_t>(1, kCellsPerRead / size_t(w)));
-  f.values.resize(static_cast<size_t>(std::min(rows_per_read, h)) * size_t(w));
-  for (int y = 1; y <= h; y += rows_per_read) {
-    const int rows = std::min(rows_per_read, h - y + 1);
-    MapFileReadCells(f.file, *f.map, layer, int64_t(y - 1) * w, size_t(rows) * size_t(w),
-                     f.values.data());
+  const int32_t n = static_cast<int32_t>(f.handles.size() - 1);
+  Grid2<int32_t>* grids[4] = {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid};
+  for (Grid2<int32_t>* g : grids) {
+    int32_t* top = GridRow(*g, w, h, 0, 0);
+    std::fill(top, top + w + 1, 0);
+  }
+  const int rows_per_run = static_cast<int>(std::max<size_t>(1, kCellsPerRun / size_t(w)));
+  for (std::vector<int32_t>& v : f.values)
+    v.resize(static_cast<size_t>(std::min(rows_per_run, h)) * size_t(w));
+  uint32_t unnamed = 0;
+  for (int y = 1; y <= h; y += rows_per_run) {
+    const int rows = std::min(rows_per_run, h - y + 1);
+    for (int layer = 0; layer < 3; ++layer)
+      MapFileReadCells(f.file, *f.map, static_cast<MapLayer>(layer), int64_t(y - 1) * w,
+                       size_t(rows) * size_t(w), f.values[layer].data());
     for (int r = 0; r < rows; ++r) {
-      StoreRow(f, f.values.data() + size_t(r) * size_t(w), GridRow(grid, w, h, 0, y + r));
-      if (layer == LAYER_CEILING) StoreKindRow(w, h, y + r);
+      const int32_t* values[3];
+      for (int layer = 0; layer < 3; ++layer)
+        values[layer] = f.values[layer].data() + size_t(r) * size_t(w);
+      int32_t* cells[4];  // from column 1 on
+      for (int g = 0; g < 4; ++g) {
+        cells[g] = GridRow(*grids[g], w, h, 0, y + r);
+        *cells[g]++ = 0;
+      }
+      int x = 0;
+      if (f.counting_down)
+        for (; x + kBlock <= w; x += kBlock)
+          unnamed |= StoreBlockCountingDown(n, f.top, values[0] + x, values[1] + x,
+                                            values[2] + x, cells[0] + x, cells[1] + x,
+                                            cells[2] + x, cells[3] + x);
+      unnamed |= StoreRowsFromTable(f, values, cells, x, w);
     }
   }
+  f.unnamed = unnamed != 0;
 }
 
 }  // namespace
@@ -300,9 +384,8 @@ void LoadMap(const std::string& path) {
   fill.handles.push_back(0);
   for (int i = TextureList.lo; i <= TextureList.hi; ++i)
     fill.handles.push_back(TextureList(i).Handle);
-  FillLayer(fill, LAYER_WALL, WallGrid);
-  FillLayer(fill, LAYER_FLOOR, FloorGrid);
-  FillLayer(fill, LAYER_CEILING, CeilingGrid);
+  NoteHandleSequence(fill);
+  FillGrids(fill);
   file_close(file);
   ViewLeft = 0;
   ViewRight = 36;

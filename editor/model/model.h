@@ -135,7 +135,7 @@ float CellKind(float x, float y);
 // whole rows of cells run straight through.
 inline int32_t CellKindCode(int32_t wall, int32_t floor, int32_t ceiling) {
   int32_t code = wall != 0;
-  code += (floor != 0) * (9 * code + 2);    // code * 10 + 2 when there is a floor
-  code += (ceiling != 0) * (9 * code + 3);  // code * 10 + 3 when there is a ceiling
+  code += -static_cast<int32_t>(floor != 0) & (9 * code + 2);    // code * 10 + 2 with a floor
+  code += -static_cast<int32_t>(ceiling != 0) & (9 * code + 3);  // code * 10 + 3 with a ceiling
   return code;
 }

@@ -105,6 +105,93 @@ TEST_F(MapLoadFillTest, FormerCellsGoFromTheLayersAndStayInTheCompanionGrids) {
   }
 }
 
+// The handles of textures loaded one after another are computed from the file values; any
+// other list (a texture that failed to load, a refused name) is looked up entry by entry.
+// Both give every cell, named or not, and its kind, and one report when a value names no
+// texture, in whole blocks of cells and in the cells left over at a row's end.
+TEST_F(MapLoadFillTest, ComputedAndLookedUpHandlesAgree) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> textures;
+  };
+  const Case cases[] = {
+      {"loaded in turn",
+       {{"a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}},
+      {"second not a picture",
+       {{"a.bmp", SmallBmp(1)}, {"b.bmp", "no picture"}, {"c.bmp", SmallBmp(3)}}},
+      {"first name refused",
+       {{"x/a.bmp", SmallBmp(1)}, {"b.bmp", SmallBmp(2)}, {"c.bmp", SmallBmp(3)}}},
+  };
+  // One value that names no texture (0 or above N) in one layer, inside a block of cells or
+  // at the row's end; none at all as the first variant.
+  struct Unnamed {
+    int layer;  // -1: none
+    int32_t value;
+    bool at_end;
+  };
+  std::vector<Unnamed> unnamed = {{-1, 0, false}};
+  for (int layer = 0; layer < 3; ++layer)
+    for (int32_t value : {0, 4, INT32_MAX})
+      for (bool at_end : {false, true}) unnamed.push_back({layer, value, at_end});
+  for (const Case& c : cases)
+    for (int w : {16, 37})
+      for (const Unnamed& u : unnamed) {
+        const int h = 3;
+        std::vector<int32_t> layers[3];
+        uint32_t seed = 7u + static_cast<uint32_t>(w);
+        for (std::vector<int32_t>& layer : layers)
+          for (int k = 0; k < w * h; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t pick = (seed >> 16) % 6;
+            // Empty cells written as -1 and as other negative numbers, and textures 1 to 3.
+            layer.push_back(pick < 3 ? static_cast<int32_t>(pick) + 1
+                                     : (pick == 3 ? INT32_MIN : (pick == 4 ? -2 : -1)));
+          }
+        if (u.layer >= 0) layers[u.layer][u.at_end ? size_t(w * h - 1) : size_t(w + 5)] = u.value;
+        WriteFile("m.map", MakeMap(c.textures, 0, w, h, layers[0], layers[1], layers[2]));
+        error_log_clear();
+        LoadMap("m.map");
+        ASSERT_EQ(TextureList.count(), 3);
+        Grid2<int32_t>* grids[3] = {&WallGrid, &FloorGrid, &CeilingGrid};
+        int wrong = 0;
+        for (int y = 0; y <= h; ++y)
+          for (int x = 0; x <= w; ++x) {
+            for (int layer = 0; layer < 3; ++layer) {
+              const int32_t v = x == 0 || y == 0
+                                    ? -1
+                                    : layers[layer][static_cast<size_t>((y - 1) * w + x - 1)];
+              const int32_t cell = v >= 1 && v <= 3 ? TextureList(v - 1).Handle : 0;
+              wrong += (*grids[layer])(x, y) != cell;
+            }
+            wrong += CellKindGrid(x, y) != CellKind(x, y);
+          }
+        const std::string where = std::string(c.what) + ", " + std::to_string(w) +
+                                  " wide, unnamed in layer " + std::to_string(u.layer) + " " +
+                                  std::to_string(u.value) + (u.at_end ? " at the end" : "");
+        EXPECT_EQ(wrong, 0) << where;
+        EXPECT_EQ(error_log().size(), u.layer >= 0 ? 1u : 0u) << where;
+      }
+}
+
+// A map of the size the editor holds is loaded into the grids as they are: no grid is
+// made anew.
+TEST_F(MapLoadFillTest, AMapOfTheSameSizeKeepsTheGridsStorage) {
+  WriteFile("m.map", PatternMap(10, 8));
+  const void* before[] = {WallGrid.data.data(),        FloorGrid.data.data(),
+                          CeilingGrid.data.data(),     CellKindGrid.data.data(),
+                          ObjectGrid.data.data(),      SoundGrid.data.data(),
+                          WallHeightGrid.data.data(),  CeilingHeightGrid.data.data(),
+                          FloorHeightGrid.data.data()};
+  LoadMap("m.map");
+  ExpectPattern(10, 8);
+  const void* after[] = {WallGrid.data.data(),        FloorGrid.data.data(),
+                         CeilingGrid.data.data(),     CellKindGrid.data.data(),
+                         ObjectGrid.data.data(),      SoundGrid.data.data(),
+                         WallHeightGrid.data.data(),  CeilingHeightGrid.data.data(),
+                         FloorHeightGrid.data.data()};
+  for (int g = 0; g < 9; ++g) EXPECT_EQ(before[g], after[g]) << "grid " << g;
+}
+
 // What a screen shows after `print` ran on a fresh one with white text on black.
 std::vector<uint32_t> ScreenAfter(void (*print)()) {
   Handle screen = image_new(1024, 768);

@@ -316,6 +316,88 @@ TEST_F(Files, LargeWritesArriveWhole) {
   EXPECT_EQ(std::filesystem::file_size("big.bin"), 500004u);
 }
 
+// Small writes are gathered and large ones go out as they stand: either way every byte
+// lands where the position says, mixed with seeks and reads back, as a plain model of the
+// file says it must.
+TEST_F(Files, WritesOfEverySizeLandWhereThePositionSays) {
+  struct Step {
+    int64_t seek;  // 0: write on from where the file stands
+    size_t size;
+    bool read_back;
+  };
+  const Step steps[] = {{0, 3, false},      {0, 70000, false}, {0, 5, true},
+                        {2, 65536, false},  {0, 1, false},     {100, 65535, true},
+                        {65000, 200000, false}, {0, 7, false}, {1, 2, true}};
+  std::string model;
+  int64_t at = 0;
+  file_open("mixed.bin", FILE_BINARY, 1);
+  char fill = 'a';
+  for (const Step& s : steps) {
+    if (s.seek > 0) {
+      file_seek(1, s.seek);
+      at = s.seek - 1;
+    }
+    const std::string bytes(s.size, fill++);
+    file_put_string(1, bytes);
+    if (model.size() < static_cast<size_t>(at) + s.size)
+      model.resize(static_cast<size_t>(at) + s.size);
+    model.replace(static_cast<size_t>(at), s.size, bytes);
+    at += static_cast<int64_t>(s.size);
+    EXPECT_EQ(file_position(1), at + 1);
+    if (s.read_back) {
+      EXPECT_EQ(file_get_string(1, 1, model.size()), model);
+    }
+    file_seek(1, at + 1);
+  }
+  file_close(1);
+  EXPECT_EQ(read_file("mixed.bin"), model);
+  EXPECT_TRUE(error_log().empty());
+}
+
+// A device that takes no bytes: a large write is refused at once, a small one at the close,
+// one report for each failure.
+TEST_F(Files, WritesTheDiskRefusesAreReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  file_open("/dev/full", FILE_BINARY, 1);
+  file_put_string(1, std::string(100000, 'x'));
+  EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
+  error_log_clear();
+  file_put_string(1, "small");
+  EXPECT_TRUE(error_log().empty());
+  file_close(1);
+  EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
+  // Small bytes gathered, then a large block: both fail, one report.
+  error_log_clear();
+  file_open("/dev/full", FILE_BINARY, 1);
+  file_put_string(1, "small");
+  file_put_string(1, std::string(100000, 'x'));
+  EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
+  file_close(1);
+  EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
+}
+
+// The print column follows text of any length in a text file; in a binary file it follows
+// only what is printed, never the raw bytes put in between.
+TEST_F(Files, PrintColumnAfterLargeTextAndInBinaryFiles) {
+  file_open("wide.txt", FILE_OUTPUT, 1);
+  file_print(1, std::string(70000, '-') + "\r\nab", false, false);
+  print_tab(1, 6);
+  file_print(1, "|", false, false);
+  file_close(1);
+  EXPECT_EQ(read_file("wide.txt"), std::string(70000, '-') + "\r\nab   |");
+
+  file_open("mixed.bin", FILE_BINARY, 1);
+  file_print(1, "ab", false, false);
+  file_put_string(1, std::string(70000, 'x') + "\r\n");
+  file_put_i32(1, 0x0A0D0A0D);
+  print_tab(1, 6);
+  file_print(1, "|", false, false);
+  file_close(1);
+  EXPECT_EQ(read_file("mixed.bin"),
+            "ab" + std::string(70000, 'x') + "\r\n\r\n\r\n" + "   |");
+  EXPECT_TRUE(error_log().empty());
+}
+
 TEST_F(Files, ImpossibleStringLengthEndsTheProgram) {
   write_file("x.bin", "x");
   file_open("x.bin", FILE_BINARY, 1);

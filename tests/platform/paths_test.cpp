@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,6 +51,81 @@ TEST_F(Paths, AnExactMatchIsPreferredOverOneOfOtherCase) {
   EXPECT_EQ(path_resolve("a.txt"), "a.txt");
   EXPECT_EQ(path_resolve("A.txt"), "A.txt");
   EXPECT_EQ(path_resolve("a.TXT"), "A.txt");  // first in sorted order
+}
+
+// Names of a folder change under the program: by its own file operations and by others,
+// before and after the folder was first searched for a name of other case.
+TEST_F(Paths, ChangesToAFolderAreSeenWhoeverMakesThem) {
+  fs::create_directory("tex");
+  EXPECT_EQ(path_resolve("TEX\\NEW.png"), "tex/NEW.png");  // not there yet
+  write_file("tex/new.png", "made outside");
+  EXPECT_EQ(path_resolve("TEX\\NEW.png"), "tex/new.png");
+  fs::rename("tex/new.png", "tex/New.png");
+  EXPECT_EQ(path_resolve("tex\\NEW.PNG"), "tex/New.png");
+  fs::remove("tex/New.png");
+  EXPECT_EQ(path_resolve("tex\\NEW.PNG"), "tex/NEW.PNG");
+
+  // A name of other case that sorts first takes over from the one found before.
+  write_file("tex/b.txt", "");
+  EXPECT_EQ(path_resolve("tex/B.TXT"), "tex/b.txt");
+  write_file("tex/B.txt", "");
+  EXPECT_EQ(path_resolve("tex/b.TXT"), "tex/B.txt");
+  file_delete("TEX\\B.txt");
+  EXPECT_EQ(path_resolve("tex/b.TXT"), "tex/b.txt");
+
+  // The folder itself replaced by another of the same name.
+  fs::remove_all("tex");
+  fs::create_directory("Tex");
+  write_file("Tex/Other.png", "");
+  EXPECT_EQ(path_resolve("TEX\\b.TXT"), "Tex/b.TXT");
+  EXPECT_EQ(path_resolve("TEX\\other.PNG"), "Tex/Other.png");
+  EXPECT_TRUE(file_exists("tex\\OTHER.png"));
+}
+
+// The answer from the kept names equals a fresh sorted listing's after every change, in
+// more folders than are kept at once, changed through the platform and from outside.
+TEST_F(Paths, KeptNamesAnswerAsAFreshListing) {
+  const std::vector<std::string> spellings = {"a.png", "A.png", "a.PNG", "A.PNG", "b.bmp",
+                                              "B.bmp", "b.BMP", "ab",    "AB",    "aB"};
+  auto listed = [](const std::string& folder, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    if (std::find(names.begin(), names.end(), name) != names.end()) return folder + "/" + name;
+    for (const std::string& n : names)
+      if (string_upper(n) == string_upper(name)) return folder + "/" + n;
+    return folder + "/" + name;
+  };
+  const int folders = 20;
+  for (int f = 0; f < folders; ++f) fs::create_directory("f" + std::to_string(f));
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const std::string folder = "f" + std::to_string(next(folders));
+    const std::string name = spellings[next(static_cast<uint32_t>(spellings.size()))];
+    const std::string other = spellings[next(static_cast<uint32_t>(spellings.size()))];
+    const std::string path = folder + "/" + name;
+    switch (next(5)) {
+      case 0: write_file(path, ""); break;
+      case 1: fs::remove(path); break;
+      case 2:
+        if (fs::exists(path)) fs::rename(path, folder + "/" + other);
+        break;
+      case 3:
+        file_open(folder + "\\" + name, FILE_OUTPUT, 1);  // may take an entry of other case
+        file_close(1);
+        break;
+      case 4:
+        if (file_exists(folder + "\\" + name)) file_delete(folder + "\\" + name);
+        break;
+    }
+    for (const std::string& asked : spellings)
+      ASSERT_EQ(path_resolve(folder + "\\" + asked), listed(folder, asked)) << "step " << step;
+  }
+  EXPECT_TRUE(error_log().empty());
 }
 
 TEST_F(Paths, LeadingSeparatorStartsAtTheRoot) {
