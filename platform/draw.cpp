@@ -187,25 +187,10 @@ bool put_images(Handle source, Handle destination, const Image*& src, Image*& ds
 
 // ---------------------------------------------------------------- drawing
 
-namespace {
-
-// The programs clear a whole page every pass. Only one block is filled a pixel at a time;
-// copies of it fill the rest several times faster than the pixel loop would.
-void pixels_fill(std::vector<uint32_t>& pixels, uint32_t value) {
-  constexpr size_t BLOCK = 1024;
-  const size_t count = pixels.size();
-  const size_t first = std::min(count, BLOCK);
-  std::fill_n(pixels.begin(), first, value);
-  for (size_t at = first; at < count; at += BLOCK)
-    std::memcpy(&pixels[at], &pixels[0], std::min(BLOCK, count - at) * sizeof(uint32_t));
-}
-
-}  // namespace
-
 void dest_clear(Color color) {
   Image* img = dest_image();
   if (!img) return;
-  pixels_fill(img->pixels, img->mode == IMAGE_256 ? (color & 255) : color);
+  std::fill(img->pixels.begin(), img->pixels.end(), img->mode == IMAGE_256 ? (color & 255) : color);
   img->cursor_x = img->cursor_y = 0;
 }
 

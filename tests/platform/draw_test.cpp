@@ -223,12 +223,12 @@ TEST_F(Points, DestClearFillsEverythingAndHomesTheCursor) {
   EXPECT_EQ(px(img, 4, 2), 0x5AFF0000u);
 }
 
-// Pages smaller than, equal to and just over one block of the clear, a partial last
-// block, a whole screen; 256-colour pages keep only the index.
+// One pixel, one long row, one column, odd sizes, a whole screen; 256-colour pages keep
+// only the index.
 TEST_F(Points, DestClearReachesEveryPixelOfEverySize) {
   struct Size {
     int width, height, mode;
-  } sizes[] = {{1, 1, IMAGE_32},   {32, 32, IMAGE_32}, {1025, 1, IMAGE_32},
+  } sizes[] = {{1, 1, IMAGE_32},   {1025, 1, IMAGE_32},   {1, 37, IMAGE_32},
                {33, 37, IMAGE_32}, {1024, 768, IMAGE_32}, {33, 37, IMAGE_256}};
   for (const Size& size : sizes) {
     Handle img = image_new(size.width, size.height, size.mode);
