@@ -1,6 +1,6 @@
-// Raster speed of the platform core: opaque and translucent full-screen image copies and
-// boxes measured beside a plain memcpy of the same bytes (the translucent ones also beside
-// the one-pixel blend they must match), a textured 64x64 turn and a text line.
+// Raster speed of the platform core: opaque and translucent full-screen image copies, boxes
+// and a whole-screen clear measured beside a plain memcpy of the same bytes (the translucent
+// ones also beside the one-pixel blend they must match), a textured 64x64 turn and a text line.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -102,6 +102,18 @@ void BM_BoxFillFullScreen(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 BENCHMARK(BM_BoxFillFullScreen)->Arg(1)->Arg(0)->ArgName("opaque");
+
+// Every main-loop pass of the editor clears its whole screen.
+void BM_DestClear1024x768(benchmark::State& state) {
+  images_reset();
+  screen_set(image_new(W, H));
+  for (auto _ : state) {
+    dest_clear(0xFF5F5F5F);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_DestClear1024x768);
 
 void BM_TriangleMap64(benchmark::State& state) {
   images_reset();

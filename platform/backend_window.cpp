@@ -9,6 +9,7 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -255,6 +256,35 @@ void pump() {
     window::present_auto_refresh();
 }
 
+// Waiting ends early when the X server sends something, so input is served as it comes;
+// otherwise the pump rests until the next automatic refresh is due, or at most this long.
+constexpr double LONGEST_REST = 0.01;
+
+double rest_before_pump(double left) {
+  const auto& s = state();
+  double rest = std::min(left, LONGEST_REST);
+  if (s.auto_display && s.id != 0 && !s.box_active)
+    rest = std::min(rest, std::max(0.0005, s.auto_shown_at + 1.0 / 30.0 - window::now()));
+  return rest;
+}
+
+// Sleeps until the window's connection has something to read or `seconds` pass. Only
+// while the pump serves that connection: unread data would end every wait at once.
+void events_wait(double seconds) {
+  const auto& s = state();
+  static auto queued = reinterpret_cast<int (*)(void*, int)>(xlib_symbol("XEventsQueued"));
+  static auto connection = reinterpret_cast<int (*)(void*)>(xlib_symbol("XConnectionNumber"));
+  if (s.id == 0 || s.x_display == nullptr || queued == nullptr || connection == nullptr) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return;
+  }
+  if (queued(s.x_display, QueuedAlready) > 0) return;  // read already, not served yet
+  pollfd p{connection(s.x_display), POLLIN, 0};
+  auto whole = static_cast<time_t>(seconds);
+  timespec wait{whole, static_cast<long>((seconds - double(whole)) * 1e9)};
+  ppoll(&p, 1, &wait, nullptr);
+}
+
 void sleep_serving(double seconds) {
   if (!(seconds > 0)) {
     pump();
@@ -265,7 +295,7 @@ void sleep_serving(double seconds) {
     pump();
     double left = end - window::now();
     if (left <= 0) break;
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, 0.002)));
+    events_wait(rest_before_pump(left));
   }
 }
 

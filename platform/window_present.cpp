@@ -1,7 +1,9 @@
 // Presenting frames in the window: the display page as a texture stretched over the
 // window, and under it (when the layers are ordered so) the queued 3-D triangles.
 // The last frame handed over stays in GL objects, so an exposed window or a message
-// box can draw it again without the program's help.
+// box can draw it again without the program's help. A frame identical to the one the
+// window already shows is not handed to GL again: with a software rasteriser, drawing
+// and swapping an unchanged page 20 times a second is most of what an idle program costs.
 #include "platform/image_store.h"
 #include "platform/window_internal.h"
 
@@ -47,6 +49,9 @@ struct Scene {
   bool buffer_stale = true;   // the arrays changed since the last upload
   // Hardware images become textures on first use and stay for the program's life.
   std::unordered_map<Handle, Texture> textures;
+  // The page of the last frame presented without a 3-D layer, while the window shows it;
+  // empty when it may show anything else.
+  std::vector<uint32_t> shown;
 };
 
 Scene scene;
@@ -151,6 +156,28 @@ void page_upload(const uint32_t* pixels, int w, int h) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
   }
   scene.page_filled = true;
+}
+
+bool frame_has_3d(const FrameView& frame) {
+  return frame.layered && frame.triangles != nullptr && !frame.triangles->empty();
+}
+
+size_t frame_size(const FrameView& frame) { return size_t(frame.width) * size_t(frame.height); }
+
+// What the window shows already: the same page drawn the same way, with no 3-D layer
+// then or now (its triangles are drawn anew under the page each frame).
+bool frame_shown(const FrameView& frame) {
+  return !scene.shown.empty() && !frame_has_3d(frame) && scene.runs.empty() &&
+         frame.layered == scene.layered && frame.width == scene.page_w &&
+         frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
+         std::memcmp(scene.shown.data(), frame.pixels, frame_size(frame) * sizeof(uint32_t)) == 0;
+}
+
+void frame_remember(const FrameView& frame) {
+  if (frame_has_3d(frame))
+    scene.shown.clear();
+  else
+    scene.shown.assign(frame.pixels, frame.pixels + frame_size(frame));
 }
 
 void layer_3d_draw() {
@@ -295,9 +322,10 @@ void present_frame(const FrameView& frame) {
   if (s.box_active || !window_ensure()) return;
   s.auto_display = false;
   first_frame_wait();
-  if (s.id == 0) return;
+  if (s.id == 0 || frame_shown(frame)) return;
   glutSetWindow(s.id);
   page_upload(frame.pixels, frame.width, frame.height);
+  frame_remember(frame);
   scene.layered = frame.layered;
   scene.view_w = frame.width;
   scene.view_h = frame.height;
@@ -318,6 +346,7 @@ void present_auto_refresh() {
     return;
   glutSetWindow(s.id);
   page_upload(img->pixels.data(), img->width, img->height);
+  scene.shown.clear();
   show();
 }
 
@@ -343,6 +372,7 @@ void scene_forget() {
   scene.buffer_stale = true;
   scene.textures.clear();
   scene.runs.clear();
+  scene.shown.clear();
 }
 
 // Presenting never waits for the display's refresh.

@@ -1,4 +1,5 @@
 // Boxes, lines, points and clearing: corners, rounding, clipping and blending.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -220,6 +221,26 @@ TEST_F(Points, DestClearFillsEverythingAndHomesTheCursor) {
   EXPECT_EQ(image_get(img)->cursor_y, 0);
   dest_clear(0x5AFF0000);  // a clear replaces, it does not blend
   EXPECT_EQ(px(img, 4, 2), 0x5AFF0000u);
+}
+
+// One pixel, one long row, one column, odd sizes, a whole screen; 256-colour pages keep
+// only the index.
+TEST_F(Points, DestClearReachesEveryPixelOfEverySize) {
+  struct Size {
+    int width, height, mode;
+  } sizes[] = {{1, 1, IMAGE_32},   {1025, 1, IMAGE_32},   {1, 37, IMAGE_32},
+               {33, 37, IMAGE_32}, {1024, 768, IMAGE_32}, {33, 37, IMAGE_256}};
+  for (const Size& size : sizes) {
+    Handle img = image_new(size.width, size.height, size.mode);
+    dest_set(img);
+    dest_clear(0xFF123456);
+    uint32_t expected = size.mode == IMAGE_256 ? 0x56 : 0xFF123456;
+    const uint32_t* pixels = image_pixels(img);
+    size_t count = size_t(size.width) * size_t(size.height);
+    EXPECT_EQ(std::count(pixels, pixels + count, expected), std::ptrdiff_t(count))
+        << size.width << "x" << size.height;
+    image_free(img);
+  }
 }
 
 TEST(Colours, PackingAndClamping) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "display_support.h"
 
@@ -68,6 +69,46 @@ TEST_F(WindowPresent, ExposedWindowShowsTheLastFrameAgain) {
   EXPECT_TRUE(red(shot));
   EXPECT_EQ(shot.at(geometry.x + 550, geometry.y + 150), 0x0000FFu);
   EXPECT_EQ(shot.at(geometry.x + 800, geometry.y + 400), 0x000000u);
+}
+
+// A program at rest presents the same frame over and over; the window must still show
+// every change that follows, a frame equal to an older one, and its picture after an
+// exposure or after automatic display showed something else.
+TEST_F(WindowPresent, EveryFrameShowsAfterAStretchOfIdenticalOnes) {
+  start("repeat");
+  std::string line;
+  ASSERT_TRUE(read_line(child, line));
+  ASSERT_EQ(line, "steady");
+  auto at = [g = geometry](int x, int y, uint32_t rgb) {
+    return [=](const Shot& s) { return s.at(g.x + x, g.y + y) == rgb; };
+  };
+  auto red = at(150, 150, 0xFF0000), green = at(150, 150, 0x00FF00);
+  auto blue_square = at(850, 450, 0x0000FF), no_square = at(850, 450, 0x000000);
+  auto green_with = [&](auto square) { return [=](const Shot& s) { return green(s) && square(s); }; };
+  EXPECT_TRUE(red(screenshot_until(red)));
+  cover_and_uncover();
+  Shot exposed = screenshot_until(red, 5);
+  EXPECT_TRUE(red(exposed));
+  EXPECT_EQ(exposed.at(geometry.x + 550, geometry.y + 150), 0x0000FFu);
+
+  struct Step {
+    const char* key;
+    const char* report;
+    std::function<bool(const Shot&)> shown;
+  } steps[] = {
+      {"c", "green", green}, {"c", "red", red},  // back to a picture presented before
+      {"c", "green", green}, {"a", "auto", green_with(blue_square)},
+      {"f", "presented", green_with(no_square)},  // equal to the last frame, but the window showed more
+  };
+  for (const Step& step : steps) {
+    xdotool({"mousemove", "512", "384", "key", step.key});
+    ASSERT_TRUE(read_line(child, line)) << step.key;
+    ASSERT_EQ(line, step.report);
+    Shot shot = screenshot_until(step.shown, 5);
+    EXPECT_TRUE(step.shown(shot)) << step.report;
+  }
+  xdotool({"key", "q"});
+  EXPECT_EQ(wait_exit(child), 0);
 }
 
 TEST_F(WindowPresent, DrawingShowsOnlyWhenPresentedOrInAutomaticDisplay) {

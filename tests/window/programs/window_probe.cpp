@@ -9,6 +9,11 @@
 //   text           switches to the text screen and prints a line on it
 //   auto           draws without presenting ("drawn"), waits for a key, then returns to
 //                  automatic display and draws again ("auto")
+//   repeat         presents the same frame 50 times a second; says "steady" after ten of
+//                  them, and after ten frames of each change: "c" turns the red square green
+//                  or back ("green", "red"); "a" draws a blue square in automatic display
+//                  ("auto"); "f" then takes the square away and presents a frame equal to the
+//                  one before "a" ("presented")
 #include <cstdio>
 #include <string>
 
@@ -71,6 +76,46 @@ void held_loop() {
   }
 }
 
+// Presents the page ten times in the loop's own pace, then says what it shows.
+void present_steadily(const std::string& report) {
+  for (int i = 0; i < 10; ++i) {
+    frame_limit(50);
+    frame_display();
+  }
+  say(report);
+}
+
+void repeat_loop() {
+  Handle saved = image_new(1024, 768);
+  bool green = false, automatic = false;
+  present_steadily("steady");
+  for (;;) {
+    std::string key = key_read();
+    if (key == "q") break;
+    if (key == "c" && !automatic) {
+      green = !green;
+      box_fill(100, 100, 199, 199, green ? rgb_pack(0, 255, 0) : rgb_pack(255, 0, 0));
+      present_steadily(green ? "green" : "red");
+    } else if (key == "a" && !automatic) {
+      automatic = true;
+      page_copy(display_get(), saved);
+      display_auto();
+      box_fill(800, 400, 900, 500, rgb_pack(0, 0, 255));
+      say("auto");
+    } else if (key == "f" && automatic) {
+      automatic = false;
+      page_copy(saved, display_get());
+      present_steadily("presented");
+    } else if (automatic) {
+      delay(0.02);
+    } else {
+      frame_limit(50);
+      frame_display();
+    }
+  }
+  image_free(saved);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +147,8 @@ int main(int argc, char** argv) {
     box_fill(800, 400, 900, 500, rgb_pack(0, 0, 255));
     say("auto");
     while (key_read() != "q") delay(0.01);
+  } else if (mode == "repeat") {
+    repeat_loop();
   } else if (mode == "editor-close") {
     for (;;) {
       while (mouse_poll()) {
