@@ -383,6 +383,22 @@ bool display_open() {
   return true;
 }
 
+// A key released while another window has the keyboard never reaches this one, and would
+// stay held for key_down until it was pressed again (the viewer would walk on by itself).
+// freeglut does not ask for focus changes, so the window asks for them too and forgets
+// every held key when it loses the keyboard.
+void focus_messages_watch() {
+  auto& s = state();
+  auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
+      xlib_symbol("XGetWindowAttributes"));
+  auto select = reinterpret_cast<int (*)(Display*, Window, long)>(xlib_symbol("XSelectInput"));
+  auto* display = static_cast<Display*>(s.x_display);
+  XWindowAttributes now;
+  if (attributes == nullptr || select == nullptr || display == nullptr || s.x_window == 0) return;
+  if (attributes(display, s.x_window, &now))
+    select(display, s.x_window, now.your_event_mask | FocusChangeMask);
+}
+
 // The close box reaches the window as a message from the window manager. freeglut would
 // destroy the window before telling the program, leaving a program that wants to ask
 // whether to save its work without a window to ask in. So the message is taken off the
@@ -396,12 +412,17 @@ void close_messages_watch() {
   s.delete_atom = intern != nullptr && s.x_display != nullptr
                       ? intern(static_cast<Display*>(s.x_display), "WM_DELETE_WINDOW", False)
                       : 0;
+  focus_messages_watch();
 }
 
 Bool is_close_message(Display*, XEvent* e, XPointer) {
   const auto& s = state();
   return e->type == ClientMessage && e->xclient.window == s.x_window && e->xclient.format == 32 &&
          static_cast<Atom>(e->xclient.data.l[0]) == s.delete_atom;
+}
+
+Bool is_focus_lost(Display*, XEvent* e, XPointer) {
+  return e->type == FocusOut && e->xfocus.window == state().x_window;
 }
 
 void close_messages_take() {
@@ -414,6 +435,9 @@ void close_messages_take() {
   XEvent e;
   while (check(static_cast<Display*>(s.x_display), &e, is_close_message, nullptr))
     input_close_request();
+  bool focus_lost = false;
+  while (check(static_cast<Display*>(s.x_display), &e, is_focus_lost, nullptr)) focus_lost = true;
+  if (focus_lost) input_keys_forget();
 }
 
 bool window_ensure() {

@@ -82,6 +82,8 @@ void input_key_press(int ascii, int scan) {
 
 void input_key_release(int ascii, int scan) { held_keys.erase(key_code(ascii & 255, scan & 255)); }
 
+void input_keys_forget() { held_keys.clear(); }
+
 void input_close_request() { close_pending = true; }
 
 void input_reset() {

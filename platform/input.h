@@ -6,6 +6,8 @@ void input_mouse_event(int x, int y, int buttons, int wheel);
 // ascii is the character code for character keys, 0 for extended keys (scan code then set).
 void input_key_press(int ascii, int scan);
 void input_key_release(int ascii, int scan);
+// The window lost the keyboard: releases made elsewhere will never arrive.
+void input_keys_forget();
 void input_close_request();
 void input_reset();
 // How many times the program asked for input since start (for the headless scripts).

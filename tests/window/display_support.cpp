@@ -344,6 +344,34 @@ void cover_and_uncover() {
   XCloseDisplay(d);
 }
 
+namespace {
+Display* thief_display = nullptr;
+Window thief_window = 0;
+}  // namespace
+
+void focus_take() {
+  if (thief_display != nullptr) return;
+  thief_display = XOpenDisplay(display.c_str());
+  if (!thief_display) return;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  thief_window = XCreateWindow(thief_display, DefaultRootWindow(thief_display), 0, 0, 10, 10, 0,
+                               CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+  XMapRaised(thief_display, thief_window);
+  XSync(thief_display, False);
+  XSetInputFocus(thief_display, thief_window, RevertToPointerRoot, CurrentTime);
+  XSync(thief_display, False);
+}
+
+void focus_return() {
+  if (thief_display == nullptr) return;
+  XDestroyWindow(thief_display, thief_window);
+  XSync(thief_display, False);
+  XCloseDisplay(thief_display);
+  thief_display = nullptr;
+  thief_window = 0;
+}
+
 Geometry window_geometry(unsigned long window) {
   Geometry g;
   Display* d = XOpenDisplay(display.c_str());

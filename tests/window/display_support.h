@@ -75,6 +75,10 @@ bool window_close_request(unsigned long window);
 // Maps a window of our own over the whole screen and takes it away again: what lay
 // under it is exposed and must be drawn again by its program.
 void cover_and_uncover();
+// Gives the keyboard to a small window of our own, as when the user switches to another
+// program, and takes that window away again (the keyboard then follows the pointer).
+void focus_take();
+void focus_return();
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;  // the window's content, in root pixels
 };

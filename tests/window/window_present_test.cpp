@@ -209,6 +209,29 @@ TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
   EXPECT_EQ(lines, expected);
 }
 
+// A key released while another program has the keyboard never reaches the window: losing
+// the keyboard must let go of every held key, or it stays held until pressed again.
+TEST_F(WindowPresent, LosingTheKeyboardLetsGoOfHeldKeys) {
+  start("held");
+  auto through = [&](const std::string& last) {
+    std::string line;
+    while (read_line(child, line, 10))
+      if (line == last) return true;
+    return false;
+  };
+  xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
+  xdotool({"keydown", "space"});
+  ASSERT_TRUE(through("space -1"));
+  focus_take();
+  xdotool({"keyup", "space"});  // reaches the other window
+  bool let_go = through("space 0");
+  focus_return();
+  EXPECT_TRUE(let_go);
+  xdotool({"key", "q"});
+  EXPECT_TRUE(through("done"));
+  EXPECT_EQ(wait_exit(child), 0);
+}
+
 TEST_F(WindowPresent, ClosingTheWindowEndsAProgramThatNeverAsks) {
   start("editor-close");
   ASSERT_TRUE(window_close_request(window));
