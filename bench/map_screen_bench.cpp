@@ -9,6 +9,7 @@
 
 #include "bench/bench_support.h"
 #include "editor/canvas/map_screen.h"
+#include "editor/canvas/map_steps.h"
 #include "editor/model/model.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -53,6 +54,19 @@ BENCHMARK(BM_MapScreen)
     ->Args({0, 1})
     ->Args({4, 3})
     ->Unit(benchmark::kMicrosecond);
+
+// The canvas grid alone, in an opaque and in a translucent colour.
+void BM_GridLines(benchmark::State& state) {
+  images_reset();
+  screen_set(image_new(W, H));
+  MakeModel(1);
+  GridColor = static_cast<Color>(state.range(0));
+  for (auto _ : state) {
+    DrawGridLines();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GridLines)->ArgName("colour")->Arg(0xFFFFFFFF)->Arg(0x80FFFFFF)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -166,6 +166,10 @@ int image_width(Handle image);
 int image_height(Handle image);
 int image_pixel_size(Handle image);
 bool image_valid(Handle image);
+// Whether every pixel of the image is fully opaque, so that it hides whatever it is drawn
+// over; false, without an error, when there is no image. Known after the first look until
+// the image is next drawn on.
+bool image_opaque(Handle image);
 void image_clear_color(Color color, Handle image);
 void image_set_alpha(int alpha, int red_low, int green_low, int blue_low, int red_high,
                      int green_high, int blue_high, Handle image);
