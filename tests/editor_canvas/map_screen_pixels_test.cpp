@@ -144,4 +144,17 @@ TEST_P(MapScreenPixels, FrameIsUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Frames, MapScreenPixels, testing::ValuesIn(kFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A picture that is gone still raises its error under an opaque top layer, once per cell.
+TEST_F(CanvasTest, AMissingPictureUnderAnOpaqueOneIsStillReported) {
+  const Handle gone = Solid(0xFF102030);
+  image_free(gone);
+  WallGrid(2, 3) = Solid(0xFF804020);
+  FloorGrid(2, 3) = gone;
+  error_log_clear();
+  MapScreen();
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_log()[0].number, 258);
+  EXPECT_EQ(CellCentre(2, 3), 0xFF804020u);
+}
+
 }  // namespace

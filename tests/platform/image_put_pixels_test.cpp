@@ -108,20 +108,67 @@ const PutCase kPuts[] = {
 
 class ImagePutPixels : public ImageTest, public testing::WithParamInterface<PutCase> {};
 
+// Also with the source's opacity already asked for, which lets an opaque one be copied
+// straight.
 TEST_P(ImagePutPixels, DestinationIsUnchanged) {
   const PutCase& c = GetParam();
-  const Handle dst = MakeDestination(c.indexed_destination);
-  const Handle src = c.source == Itself ? dst : MakeSource(c.source, c.w, c.h);
-  const double* a = c.a;
-  if (c.call == Scaled) image_put_scaled(src, a[0], a[1], a[2], a[3], dst);
-  if (c.call == Part) image_put_part(src, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], dst);
-  if (c.call == At) image_put(src, a[0], a[1], dst);
-  if (c.call == All) image_put_all(src, dst);
-  if (c.call == AllPart) image_put_all_part(src, a[0], a[1], a[2], a[3], dst);
-  EXPECT_EQ(Digest(dst), c.digest) << std::hex << "0x" << Digest(dst);
+  for (bool asked : {false, true}) {
+    const Handle dst = MakeDestination(c.indexed_destination);
+    const Handle src = c.source == Itself ? dst : MakeSource(c.source, c.w, c.h);
+    if (asked) image_opaque(src);
+    const double* a = c.a;
+    if (c.call == Scaled) image_put_scaled(src, a[0], a[1], a[2], a[3], dst);
+    if (c.call == Part) image_put_part(src, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], dst);
+    if (c.call == At) image_put(src, a[0], a[1], dst);
+    if (c.call == All) image_put_all(src, dst);
+    if (c.call == AllPart) image_put_all_part(src, a[0], a[1], a[2], a[3], dst);
+    EXPECT_EQ(Digest(dst), c.digest) << std::hex << "0x" << Digest(dst) << (asked ? " asked" : "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Puts, ImagePutPixels, testing::ValuesIn(kPuts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- image_opaque
+
+class ImageOpaque : public ImageTest {};
+
+TEST_F(ImageOpaque, EveryPixelMustBeOpaque) {
+  EXPECT_TRUE(image_opaque(MakeSource(Opaque, 9, 7)));
+  EXPECT_FALSE(image_opaque(MakeSource(Holed, 9, 7)));
+  const Handle almost = MakeSource(Opaque, 9, 7);
+  image_pixels(almost)[62] &= 0xFEFFFFFF;  // the last pixel at alpha 254
+  EXPECT_FALSE(image_opaque(almost));
+  // 256 colours: opaque unless a pixel holds the transparent index.
+  const Handle indexed = MakeSource(Indexed, 16, 16);  // uses indices 0 .. 31, 7 transparent
+  EXPECT_FALSE(image_opaque(indexed));
+  image_clear_color(200, indexed);
+  EXPECT_TRUE(image_opaque(indexed));
+}
+
+TEST_F(ImageOpaque, NoImageIsNotOpaqueAndRaisesNothing) {
+  EXPECT_FALSE(image_opaque(-5));
+  EXPECT_FALSE(image_opaque(-1));
+  EXPECT_EQ(error_last(), 0);
+}
+
+TEST_F(ImageOpaque, DrawingOnTheImageIsSeen) {
+  const Handle image = MakeSource(Opaque, 8, 8);
+  ASSERT_TRUE(image_opaque(image));
+  dest_set(image);
+  box_fill(2, 2, 3, 3, 0x00000000);  // alpha 0 draws nothing
+  EXPECT_TRUE(image_opaque(image));
+  pixel_set(5, 5, 0x80FF0000);  // blended: the result is opaque still
+  EXPECT_TRUE(image_opaque(image));
+  const Handle holed = MakeSource(Holed, 4, 4);
+  image_put_all(holed, image);  // its holes draw nothing
+  EXPECT_TRUE(image_opaque(image));
+  image_set_alpha(0, 0, 0, 0, 255, 255, 255, image);  // every opaque pixel made transparent
+  EXPECT_FALSE(image_opaque(image));
+  // Drawn from after that, it is blended, not copied.
+  const Handle under = filled(8, 8, 0xFF102030);
+  image_put(image, 0, 0, under);
+  EXPECT_EQ(px(under, 3, 3), 0xFF102030u);
+}
 
 }  // namespace
