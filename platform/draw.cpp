@@ -21,9 +21,14 @@ void fill_rect(Image& img, PixelRect r, Color color) {
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
   if (replace) {
-    // One row filled, the others copied from it: the copy is the faster store loop.
+    // One row filled, the others copied from it: the copy is the faster store loop, but
+    // for a line or two of pixels the call costs more than the stores.
     uint32_t* first = row_of(img, r.y1) + r.x1;
     size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
+    if (n <= 2) {
+      for (int y = r.y1; y <= r.y2; ++y) std::fill_n(row_of(img, y) + r.x1, n, value);
+      return;
+    }
     std::fill(first, first + n, value);
     for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
     return;
