@@ -66,7 +66,11 @@ void BM_GridLines(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_GridLines)->ArgName("colour")->Arg(0xFFFFFFFF)->Arg(0x80FFFFFF)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridLines)
+    ->ArgName("colour")
+    ->Arg(0xFFFFFFFF)
+    ->Arg(0x80FFFFFF)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

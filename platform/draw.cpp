@@ -151,19 +151,19 @@ bool gather_row(const uint32_t* srow, const int* xs, int n, uint32_t* run) {
 // Source and destination in ARGB: each pixel blended over its destination, which for an
 // opaque pixel is a plain copy. Pixels from outside the source draw nothing. A source known
 // to be opaque is copied straight.
-void put_colour_row(const uint32_t* srow, const int* xs, int n, bool contiguous, bool opaque_source,
-                    uint32_t* drow, std::vector<uint32_t>& run) {
-  const uint32_t* from = srow + xs[0];
-  bool opaque = opaque_source;
+void put_colour_row(const uint32_t* srow, const int* xs, int n, bool contiguous,
+                    bool opaque_source, uint32_t* drow, std::vector<uint32_t>& run) {
   if (opaque_source && !contiguous) {
     for (int k = 0; k < n; ++k) drow[k] = srow[xs[k]];
     return;
   }
-  if (contiguous) {
-    opaque = opaque || row_opaque(from, n);
-  } else {
+  const uint32_t* from = srow + xs[0];
+  bool opaque = opaque_source;
+  if (!contiguous) {
     opaque = gather_row(srow, xs, n, run.data());
     from = run.data();
+  } else if (!opaque) {
+    opaque = row_opaque(from, n);
   }
   if (opaque)
     std::memcpy(drow, from, static_cast<size_t>(n) * 4);

@@ -47,7 +47,6 @@ void AnchorScroll() {
 
 }  // namespace
 
-
 bool OverCanvas(float x, float y) { return 23 < x && x < 920 && 18 < y && y < 666; }
 
 bool MouseOverCanvas() {

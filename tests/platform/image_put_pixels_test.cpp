@@ -40,7 +40,10 @@ Handle MakeSource(Source kind, int w, int h) {
 Handle MakeDestination(bool indexed) {
   const Handle image = image_new(48, 40, indexed ? IMAGE_256 : IMAGE_32);
   uint32_t* p = image_pixels(image);
-  for (int i = 0; i < 48 * 40; ++i) p[i] = indexed ? Mix(uint32_t(i) + 99) & 255 : Mix(uint32_t(i) + 99);
+  for (int i = 0; i < 48 * 40; ++i) {
+    const uint32_t v = Mix(uint32_t(i) + 99);
+    p[i] = indexed ? v & 255 : v;
+  }
   return image;
 }
 
@@ -75,13 +78,15 @@ const PutCase kPuts[] = {
     {"up_translucent_uneven", Translucent, 5, 3, false, Scaled, {3, 1, 40, 33}, 0xe20acee386f9c501},
     {"one_pixel_stretched", Opaque, 1, 1, false, Scaled, {10, 10, 30, 20}, 0x21a3725f3da420b0},
     {"same_size_contiguous", Opaque, 23, 23, false, Scaled, {2, 3, 24, 25}, 0x84122e6252b31bbd},
-    {"same_size_translucent", Translucent, 23, 23, false, Scaled, {2, 3, 24, 25}, 0xe6efa1f7b4092fd},
+    {"same_size_translucent", Translucent, 23, 23, false, Scaled, {2, 3, 24, 25},
+     0xe6efa1f7b4092fd},
     {"mirrored_x", Opaque, 17, 9, false, Scaled, {30, 4, 6, 20}, 0x829b23f57cd90ab9},
     {"mirrored_y", Holed, 17, 9, false, Scaled, {6, 30, 30, 4}, 0x755f525832e1ff76},
     {"mirrored_both", Translucent, 17, 9, false, Scaled, {30, 30, 6, 4}, 0xe3af46c557b9dd71},
     {"mirrored_same_size", Opaque, 12, 12, false, Scaled, {20, 5, 9, 16}, 0xcbddf44809903ea},
     {"clipped_left_top", Opaque, 64, 64, false, Scaled, {-10, -7, 12, 15}, 0x29d4a84a4f3eaf20},
-    {"clipped_right_bottom", Translucent, 64, 64, false, Scaled, {35, 28, 57, 50}, 0x6655787895e7f297},
+    {"clipped_right_bottom", Translucent, 64, 64, false, Scaled, {35, 28, 57, 50},
+     0x6655787895e7f297},
     {"clipped_all_round", Holed, 30, 20, false, Scaled, {-5, -9, 60, 51}, 0x37e8b77f8acc6ef1},
     {"clipped_mirrored", Opaque, 30, 20, false, Scaled, {60, -9, -5, 51}, 0x96f7cd5fe2f783d6},
     {"wholly_outside", Opaque, 8, 8, false, Scaled, {50, 2, 70, 20}, 0x9903eb201802914a},
@@ -89,21 +94,27 @@ const PutCase kPuts[] = {
     {"at_a_point", Translucent, 20, 12, false, At, {30.5, 33}, 0x25cb9c77dd3d4cf},
     {"at_a_point_clipped", Opaque, 20, 12, false, At, {-4, -3}, 0x9ad2ad8fd5203fcf},
     {"part_inside", Opaque, 32, 32, false, Part, {4, 5, 20, 11, 2, 2, 40, 30}, 0xfa379e1ec3df01f},
-    {"part_reaching_outside", Opaque, 16, 16, false, Part, {-4, -2, 20, 18, 1, 1, 45, 37}, 0x3c1da5fb023486f8},
+    {"part_reaching_outside", Opaque, 16, 16, false, Part, {-4, -2, 20, 18, 1, 1, 45, 37},
+     0x3c1da5fb023486f8},
     {"part_outside_translucent", Translucent, 16, 16, false, Part, {10, 12, 25, 30, 0, 0, 30, 30},
      0x8d848a1b1cfce715},
-    {"part_mirrored_source", Holed, 16, 16, false, Part, {15, 0, 0, 15, 3, 3, 27, 27}, 0x19cf47d0847b8856},
-    {"part_same_size_outside", Opaque, 16, 16, false, Part, {-3, -3, 12, 12, 5, 5, 20, 20}, 0x19b14ab9a9cef7a4},
+    {"part_mirrored_source", Holed, 16, 16, false, Part, {15, 0, 0, 15, 3, 3, 27, 27},
+     0x19cf47d0847b8856},
+    {"part_same_size_outside", Opaque, 16, 16, false, Part, {-3, -3, 12, 12, 5, 5, 20, 20},
+     0x19b14ab9a9cef7a4},
     {"whole_destination", Translucent, 20, 30, false, All, {}, 0x9109a7b01d66b103},
     {"whole_destination_part", Holed, 20, 30, false, AllPart, {3, 4, 12, 9}, 0xb336b09804ae0570},
     {"indexed_into_colour", Indexed, 16, 16, false, Scaled, {3, 3, 29, 30}, 0xcb347e752c194ac2},
-    {"indexed_into_colour_mirrored", Indexed, 16, 16, false, Scaled, {29, 3, 3, 30}, 0x13de34c53bca38a1},
+    {"indexed_into_colour_mirrored", Indexed, 16, 16, false, Scaled, {29, 3, 3, 30},
+     0x13de34c53bca38a1},
     {"indexed_into_indexed", Indexed, 16, 16, true, Scaled, {3, 3, 29, 30}, 0x7f149ef3c9440deb},
     {"indexed_into_indexed_clipped", Indexed, 16, 16, true, Part, {-2, 0, 20, 15, -6, 30, 40, 2},
      0x99432e4582ebdf01},
     {"colour_into_indexed", Translucent, 16, 16, true, Scaled, {3, 3, 29, 30}, 0x0e718f315cb1ed49},
-    {"onto_itself_scaled", Itself, 0, 0, false, Part, {0, 0, 47, 39, 10, 5, 30, 25}, 0x3bdfaed24e1730e7},
-    {"onto_itself_shifted", Itself, 0, 0, false, Part, {0, 0, 20, 20, 3, 2, 23, 22}, 0x7137fc74ffc9db40},
+    {"onto_itself_scaled", Itself, 0, 0, false, Part, {0, 0, 47, 39, 10, 5, 30, 25},
+     0x3bdfaed24e1730e7},
+    {"onto_itself_shifted", Itself, 0, 0, false, Part, {0, 0, 20, 20, 3, 2, 23, 22},
+     0x7137fc74ffc9db40},
 };
 
 class ImagePutPixels : public ImageTest, public testing::WithParamInterface<PutCase> {};
