@@ -2,8 +2,9 @@
 // the same run as the yardstick:
 //   main_loop_pass: without the map screen: the toolbar drawn and hit-tested, the frame
 //     handed over (frame_display) and kept in FramePage;
-//   whole_pass: one whole MainLoopPass after a real start-up, over a 100 by 100 map with
-//     every cell painted in all three layers, in layers mode 0 (textures) and 4 (squares).
+//   whole_pass: one whole MainLoopPass after a real start-up with the default settings (the
+//     grid shown in opaque white), over a 100 by 100 map with every cell painted in all
+//     three layers, in layers mode 0 (textures) and 4 (squares).
 //   build/bench/editor_loop_bench --benchmark_repetitions=4
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
