@@ -1,5 +1,5 @@
 // What the benchmarks share: the frame size, the memcpy yardstick they are measured beside,
-// a small picture file to write, and the throw-away folder they work in.
+// a small picture file to write, a fully painted map, and the throw-away folder they work in.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "editor/model/model.h"
+#include "platform/platform.h"
 
 namespace bench {
 
@@ -42,6 +45,33 @@ inline std::string SmallBmp(int seed) {
   i32(0), i32(data), i32(2835), i32(2835), i32(0), i32(0);
   for (int i = 0; i < data; ++i) b.push_back(static_cast<char>(seed * 13 + i));
   return b;
+}
+
+// An opaque picture whose pixels all differ.
+inline Handle Pattern(int w, int h, uint32_t seed) {
+  const Handle image = image_new(w, h);
+  uint32_t* p = image_pixels(image);
+  for (int i = 0; i < w * h; ++i) p[i] = 0xFF000000u | ((uint32_t(i) * 2654435761u + seed) >> 8);
+  return image;
+}
+
+// A texture list of seven 64 by 64 pictures and every cell of the grids painted: the floor
+// with the third, and with `layers` 3 also the wall with the first and the ceiling with the
+// second.
+inline void PaintEveryCell(int layers) {
+  array_redim(TextureList, 0, 6);
+  for (int i = 0; i <= 6; ++i) TextureList(i) = {Pattern(64, 64, i * 977), "TEXTURES\\t.png"};
+  const int32_t wall = TextureList(0).Handle, ceiling = TextureList(1).Handle,
+                floor = TextureList(2).Handle;
+  for (int r = 0; r <= array_ubound(FloorGrid, 2); ++r)
+    for (int c = 0; c <= array_ubound(FloorGrid, 1); ++c) {
+      FloorGrid(c, r) = floor;
+      if (layers == 3) {
+        WallGrid(c, r) = wall;
+        CeilingGrid(c, r) = ceiling;
+      }
+      CellKindGrid(c, r) = static_cast<int32_t>(CellKind(c, r));
+    }
 }
 
 // Makes a new empty folder "/tmp/<name>_XXXXXX" and makes it current: the bench writes only

@@ -1,6 +1,10 @@
-// One pass of the editor's main loop without the map screen, on the headless backend:
-// the toolbar drawn and hit-tested, the frame handed over (frame_display) and kept in
-// FramePage; beside it, a memcpy of one 1024x768 frame in the same run as the yardstick.
+// The editor's main loop on the headless backend, beside a memcpy of one 1024x768 frame in
+// the same run as the yardstick:
+//   main_loop_pass: without the map screen: the toolbar drawn and hit-tested, the frame
+//     handed over (frame_display) and kept in FramePage;
+//   whole_pass: one whole MainLoopPass after a real start-up with the default settings (the
+//     grid shown in opaque white), over a 100 by 100 map with every cell painted in all
+//     three layers, in layers mode 0 (textures) and 4 (squares).
 //   build/bench/editor_loop_bench --benchmark_repetitions=4
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -10,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "editor/model/model.h"
+#include "editor/shell/editor_main.h"
 #include "editor/shell/toolbar.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -17,6 +22,17 @@
 namespace {
 
 constexpr int W = bench::FrameW, H = bench::FrameH;
+
+std::filesystem::path RunnableFolder() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / "bin";
+}
+
+// The pointer rests over "Load Map": one button in its hover look, the rest normal or latched.
+void PointerOverLoadMap() {
+  headless::mouse(headless::NOW, 0, 790, 700, 0);
+  while (mouse_poll() != 0) {
+  }
+}
 
 // The model and the button faces as start-up leaves them, with the caption font taken from
 // the runnable folder beside the bench folder; nothing is written there.
@@ -29,13 +45,10 @@ void EditorReady() {
   ModelInit();
   screen_set(image_new(W, H));
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / "bin");
+  std::filesystem::current_path(RunnableFolder());
   BuildButtonImages();
   std::filesystem::current_path(here);
-  // The pointer rests over "Load Map": one button in its hover look, the rest normal or latched.
-  headless::mouse(headless::NOW, 0, 790, 700, 0);
-  while (mouse_poll() != 0) {
-  }
+  PointerOverLoadMap();
 }
 
 void main_loop_pass(benchmark::State& state) {
@@ -50,11 +63,32 @@ void main_loop_pass(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 
+void whole_pass(benchmark::State& state) {
+  const std::string folder = bench::EnterTempFolder("editor_loop_bench");
+  if (folder.empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  headless::reset();
+  headless::watchdog(LONG_MAX);
+  headless::frames_kept(1);
+  std::filesystem::copy(RunnableFolder() / "ico", "ico");
+  std::filesystem::copy_file(RunnableFolder() / "arial.ttf", "arial.ttf");
+  EditorStartUp();
+  bench::PaintEveryCell(3);
+  LayersMode = static_cast<int16_t>(state.range(0));
+  PointerOverLoadMap();
+  for (auto _ : state) MainLoopPass();
+  state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+  bench::LeaveTempFolder(folder);
+}
+
 void frame_memcpy(benchmark::State& state) { bench::FrameMemcpy(state); }
 
 }  // namespace
 
 BENCHMARK(main_loop_pass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(whole_pass)->ArgName("mode")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_memcpy)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

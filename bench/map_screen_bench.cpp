@@ -9,6 +9,7 @@
 
 #include "bench/bench_support.h"
 #include "editor/canvas/map_screen.h"
+#include "editor/canvas/map_steps.h"
 #include "editor/model/model.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int W = bench::FrameW, H = bench::FrameH;
 
-Handle Pattern(int w, int h, uint32_t seed) {
-  const Handle image = image_new(w, h);
-  uint32_t* p = image_pixels(image);
-  for (int i = 0; i < w * h; ++i) p[i] = 0xFF000000u | ((uint32_t(i) * 2654435761u + seed) >> 8);
-  return image;
-}
-
 void MakeModel(int layers) {
   ModelClear();
   MapWidth = 100;
@@ -31,25 +25,13 @@ void MakeModel(int layers) {
   ModelInit();
   ShowGrid = 1;
   GridColor = 0xFFFFFFFF;
-  array_redim(TextureList, 0, 6);
-  for (int i = 0; i <= 6; ++i) TextureList(i) = {Pattern(64, 64, i * 977), "TEXTURES\\t.png"};
-  const int32_t wall = TextureList(0).Handle, ceiling = TextureList(1).Handle,
-                floor = TextureList(2).Handle;
-  for (int r = 0; r <= 100; ++r)
-    for (int c = 0; c <= 100; ++c) {
-      FloorGrid(c, r) = floor;
-      if (layers == 3) {
-        WallGrid(c, r) = wall;
-        CeilingGrid(c, r) = ceiling;
-      }
-      CellKindGrid(c, r) = static_cast<int32_t>(CellKind(c, r));
-    }
-  Icons(1) = Pattern(32, 32, 1);
-  Icons(2) = Pattern(32, 32, 2);
-  Icons(3) = Pattern(48, 48, 3);
-  Icons(4) = Pattern(48, 48, 4);
-  Icons(6) = Pattern(91, 70, 6);
-  Icons(12) = Pattern(70, 91, 12);
+  bench::PaintEveryCell(layers);
+  Icons(1) = bench::Pattern(32, 32, 1);
+  Icons(2) = bench::Pattern(32, 32, 2);
+  Icons(3) = bench::Pattern(48, 48, 3);
+  Icons(4) = bench::Pattern(48, 48, 4);
+  Icons(6) = bench::Pattern(91, 70, 6);
+  Icons(12) = bench::Pattern(70, 91, 12);
 }
 
 void BM_Memcpy1024x768(benchmark::State& state) { bench::FrameMemcpy(state); }
@@ -71,6 +53,23 @@ BENCHMARK(BM_MapScreen)
     ->Args({0, 3})
     ->Args({0, 1})
     ->Args({4, 3})
+    ->Unit(benchmark::kMicrosecond);
+
+// The canvas grid alone, in an opaque and in a translucent colour.
+void BM_GridLines(benchmark::State& state) {
+  images_reset();
+  screen_set(image_new(W, H));
+  MakeModel(1);
+  GridColor = static_cast<Color>(state.range(0));
+  for (auto _ : state) {
+    DrawGridLines();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GridLines)
+    ->ArgName("colour")
+    ->Arg(0xFFFFFFFF)
+    ->Arg(0x80FFFFFF)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

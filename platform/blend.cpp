@@ -64,8 +64,18 @@ void blend_row(uint32_t* dst, const uint32_t* src, size_t n) {
   const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255),
                 c128 = _mm_set1_epi16(128);
   size_t i = 0;
+  const __m128i opaque = _mm_set1_epi32(255);
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Four transparent pixels leave the destination as it is and four opaque ones replace
+    // it, exactly as the arithmetic would: pictures with holes or see-through edges are
+    // mostly such runs.
+    const __m128i a = _mm_srli_epi32(s, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i lo = blend_two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), c255, c128);
     __m128i hi = blend_two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), c255, c128);

@@ -21,9 +21,14 @@ void fill_rect(Image& img, PixelRect r, Color color) {
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
   if (replace) {
-    // One row filled, the others copied from it: the copy is the faster store loop.
+    // One row filled, the others copied from it: the copy is the faster store loop, but
+    // for a line or two of pixels the call costs more than the stores.
     uint32_t* first = row_of(img, r.y1) + r.x1;
     size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
+    if (n <= 2) {
+      for (int y = r.y1; y <= r.y2; ++y) std::fill_n(row_of(img, y) + r.x1, n, value);
+      return;
+    }
     std::fill(first, first + n, value);
     for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
     return;
@@ -82,17 +87,35 @@ Color foreground() {
 // ---------------------------------------------------------------- image copies
 
 // For each destination index t in [first, last] of a span of `dst_size` pixels, the
-// source index (0-based within a span of `src_size` pixels), nearest pixel centre,
-// reversed when `mirror`.
-std::vector<int> span_map(int64_t first, int64_t last, int64_t dst_size, int64_t src_size,
-                          bool mirror) {
-  std::vector<int> map;
-  map.reserve(static_cast<size_t>(last - first + 1));
-  for (int64_t t = first; t <= last; ++t) {
-    int64_t j = ((2 * t + 1) * src_size) / (2 * dst_size);
-    map.push_back(static_cast<int>(mirror ? src_size - 1 - j : j));
+// source index: `origin` plus the 0-based index, within a span of `src_size` pixels, of the
+// nearest pixel centre, reversed when `mirror`. The division is stepped, not done per
+// pixel.
+void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_size,
+              int64_t src_size, bool mirror, int64_t origin) {
+  map.resize(static_cast<size_t>(last - first + 1));
+  // j = ((2t + 1) * src_size) / (2 * dst_size) as quotient q and remainder r.
+  const int64_t den = 2 * dst_size, step = 2 * src_size;
+  const int64_t q_step = step / den, r_step = step % den;
+  const int64_t num = (2 * first + 1) * src_size;
+  int64_t q = num / den, r = num % den;
+  for (int& index : map) {
+    index = static_cast<int>(origin + (mirror ? src_size - 1 - q : q));
+    q += q_step;
+    r += r_step;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
   }
-  return map;
+}
+
+// The first and last positions of a monotonic index map whose index lies in [0, size);
+// first > last when none does.
+void span_inside(const std::vector<int>& map, int size, int& first, int& last) {
+  first = 0;
+  last = static_cast<int>(map.size()) - 1;
+  while (first <= last && (map[first] < 0 || map[first] >= size)) ++first;
+  while (last >= first && (map[last] < 0 || map[last] >= size)) --last;
 }
 
 // Four independent accumulators over pairs of pixels: the scan must stay far cheaper than
@@ -114,6 +137,57 @@ bool row_opaque(const uint32_t* p, int n) {
   return (rest >> 24) == 255;
 }
 
+// The row's pixels at xs[0 .. n - 1] gathered into `run`; whether all are opaque.
+bool gather_row(const uint32_t* srow, const int* xs, int n, uint32_t* run) {
+  uint32_t all = ~0u;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t v = srow[xs[k]];
+    run[k] = v;
+    all &= v;
+  }
+  return (all >> 24) == 255;
+}
+
+// Source and destination in ARGB: each pixel blended over its destination, which for an
+// opaque pixel is a plain copy. Pixels from outside the source draw nothing. A source known
+// to be opaque is copied straight.
+void put_colour_row(const uint32_t* srow, const int* xs, int n, bool contiguous,
+                    bool opaque_source, uint32_t* drow, std::vector<uint32_t>& run) {
+  if (opaque_source && !contiguous) {
+    for (int k = 0; k < n; ++k) drow[k] = srow[xs[k]];
+    return;
+  }
+  const uint32_t* from = srow + xs[0];
+  bool opaque = opaque_source;
+  if (!contiguous) {
+    opaque = gather_row(srow, xs, n, run.data());
+    from = run.data();
+  } else if (!opaque) {
+    opaque = row_opaque(from, n);
+  }
+  if (opaque)
+    std::memcpy(drow, from, static_cast<size_t>(n) * 4);
+  else
+    blend_row(drow, from, static_cast<size_t>(n));
+}
+
+// A row where either image holds palette indices, pixel by pixel.
+void put_indexed_row(const Image& src, const uint32_t* srow, int sy, const int* xs, int n,
+                     Image& dst, uint32_t* drow) {
+  const bool index_copy = src.mode == IMAGE_256 && dst.mode == IMAGE_256;
+  for (int k = 0; k < n; ++k) {
+    int sx = xs[k];
+    if (index_copy) {
+      if (static_cast<int>(srow[sx]) != src.transparent_index) drow[k] = srow[sx];
+    } else if (src.mode == IMAGE_256) {
+      uint32_t color = image_color_at(src, sx, sy);
+      if (color >> 24) store_pixel(dst, drow[k], color);
+    } else if (srow[sx] >> 24) {
+      store_pixel(dst, drow[k], srow[sx]);
+    }
+  }
+}
+
 // Copies the source rectangle (sx1, sy1)-(sx2, sy2) into the destination rectangle
 // (dx1, dy1)-(dx2, dy2), both inclusive and unordered; a reversed axis in exactly one of
 // them mirrors the copy. Source pixels outside the source image are not drawn.
@@ -133,52 +207,34 @@ void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& ds
     snapshot = source;
     src = &snapshot;
   }
-  std::vector<int> xs = span_map(c.x1 - d.x1, c.x2 - d.x1, dw, sw, mirror_x);
-  std::vector<int> ys = span_map(c.y1 - d.y1, c.y2 - d.y1, dh, sh, mirror_y);
-  int n = static_cast<int>(xs.size());
-  for (int& x : xs) x = int(s.x1 + x);
-  for (int& y : ys) y = int(s.y1 + y);
-  bool contiguous = !mirror_x && sw == dw && xs.front() >= 0 && xs.back() < src->width;
+  // Kept between calls: the many small copies of a frame allocate nothing.
+  thread_local std::vector<int> xs, ys;
+  thread_local std::vector<uint32_t> run;
+  span_map(xs, c.x1 - d.x1, c.x2 - d.x1, dw, sw, mirror_x, s.x1);
+  span_map(ys, c.y1 - d.y1, c.y2 - d.y1, dh, sh, mirror_y, s.y1);
+  // The map is monotonic: the columns that come from inside the source are one run.
+  int k0 = 0, k1 = 0;
+  span_inside(xs, src->width, k0, k1);
+  if (k0 > k1) return;
+  const int n = k1 - k0 + 1;
+  bool contiguous = !mirror_x && sw == dw;
   bool colour_rows = src->mode != IMAGE_256 && dst.mode != IMAGE_256;
-  bool index_copy = src->mode == IMAGE_256 && dst.mode == IMAGE_256;
-  // A scaled or mirrored row is first gathered into one run of source pixels; a pixel from
-  // outside the source is transparent there, so blending leaves its destination alone.
-  std::vector<uint32_t> run(colour_rows && !contiguous ? static_cast<size_t>(n) : 0);
+  if (colour_rows && run.size() < static_cast<size_t>(n)) run.resize(static_cast<size_t>(n));
   for (int i = 0; i < static_cast<int>(ys.size()); ++i) {
     int sy = ys[i];
     if (sy < 0 || sy >= src->height) continue;
     const uint32_t* srow = src->pixels.data() + static_cast<size_t>(sy) * src->width;
-    uint32_t* drow = row_of(dst, c.y1 + i) + c.x1;
-    if (colour_rows) {
-      const uint32_t* from = srow + (contiguous ? xs[0] : 0);
-      if (!contiguous) {
-        for (int k = 0; k < n; ++k) run[k] = xs[k] >= 0 && xs[k] < src->width ? srow[xs[k]] : 0;
-        from = run.data();
-      }
-      if (row_opaque(from, n))
-        std::memcpy(drow, from, static_cast<size_t>(n) * 4);
-      else
-        blend_row(drow, from, static_cast<size_t>(n));
-      continue;
-    }
-    for (int k = 0; k < n; ++k) {
-      int sx = xs[k];
-      if (sx < 0 || sx >= src->width) continue;
-      if (index_copy) {
-        if (static_cast<int>(srow[sx]) != src->transparent_index) drow[k] = srow[sx];
-      } else if (src->mode == IMAGE_256) {
-        uint32_t color = image_color_at(*src, sx, sy);
-        if (color >> 24) store_pixel(dst, drow[k], color);
-      } else if (srow[sx] >> 24) {
-        store_pixel(dst, drow[k], srow[sx]);
-      }
-    }
+    uint32_t* drow = row_of(dst, c.y1 + i) + c.x1 + k0;
+    if (colour_rows)
+      put_colour_row(srow, xs.data() + k0, n, contiguous, src->opaque == 1, drow, run);
+    else
+      put_indexed_row(*src, srow, sy, xs.data() + k0, n, dst, drow);
   }
 }
 
 // The images of a copy; false, after the invalid-handle error, when either is missing.
 bool put_images(Handle source, Handle destination, const Image*& src, Image*& dst) {
-  src = image_get_checked(source);
+  src = image_read_checked(source);
   dst = src ? dest_or(destination) : nullptr;
   return dst != nullptr;
 }
@@ -190,7 +246,12 @@ bool put_images(Handle source, Handle destination, const Image*& src, Image*& ds
 void dest_clear(Color color) {
   Image* img = dest_image();
   if (!img) return;
-  std::fill(img->pixels.begin(), img->pixels.end(), img->mode == IMAGE_256 ? (color & 255) : color);
+  // One row filled, the others copied from it, as in fill_rect: the copy is the faster.
+  const uint32_t value = img->mode == IMAGE_256 ? (color & 255) : color;
+  const size_t w = static_cast<size_t>(img->width);
+  uint32_t* first = img->pixels.data();
+  std::fill(first, first + w, value);
+  for (int y = 1; y < img->height; ++y) std::memcpy(row_of(*img, y), first, w * 4);
   img->cursor_x = img->cursor_y = 0;
 }
 

@@ -17,6 +17,9 @@ struct Image {
   Color foreground = 0xFFFFFFFF, background = 0xFF000000;
   int print_mode = 1;
   int cursor_x = 0, cursor_y = 0;  // text cursor in pixels
+  // Whether every pixel is opaque: 1 yes, 0 no, -1 not known. Worked out on request
+  // (image_opaque) and forgotten whenever the image is handed out for writing (image_get).
+  mutable int opaque = -1;
 };
 
 // The image of a handle: images below -1, pages 0 and above (made on first use at the
@@ -24,6 +27,9 @@ struct Image {
 Image* image_get(Handle handle);
 // Same, but raises 258 "Invalid handle" when there is none.
 Image* image_get_checked(Handle handle);
+// The image of a handle for reading only: what is known of its pixels is kept. Raises 258
+// "Invalid handle" when there is none.
+const Image* image_read_checked(Handle handle);
 // The current drawing destination (never null once a screen exists; a page is made if needed).
 Image* dest_image();
 Handle screen_handle();  // the image that is the screen (display page 0)

@@ -99,6 +99,15 @@ Image* page_get(Handle page) {
   return raw;
 }
 
+Image* image_find(Handle handle) {
+  if (handle < -1) {
+    auto it = images.find(handle);
+    return it == images.end() ? nullptr : it->second.get();
+  }
+  if (handle >= 0) return page_get(handle);
+  return nullptr;
+}
+
 bool is_regular_file(const std::string& host_path) {
   struct stat st;
   return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
@@ -215,17 +224,21 @@ bool widen_into(const Samples& s, std::vector<uint32_t>& argb) {
 
 // ---------------------------------------------------------------- lookup
 
+// Whoever gets the image may change its pixels.
 Image* image_get(Handle handle) {
-  if (handle < -1) {
-    auto it = images.find(handle);
-    return it == images.end() ? nullptr : it->second.get();
-  }
-  if (handle >= 0) return page_get(handle);
-  return nullptr;
+  Image* img = image_find(handle);
+  if (img) img->opaque = -1;
+  return img;
 }
 
 Image* image_get_checked(Handle handle) {
   Image* img = image_get(handle);
+  if (!img) error_raise(ERR_INVALID_HANDLE);
+  return img;
+}
+
+const Image* image_read_checked(Handle handle) {
+  const Image* img = image_find(handle);
   if (!img) error_raise(ERR_INVALID_HANDLE);
   return img;
 }
@@ -269,6 +282,7 @@ void images_reset_keeping_screen() {
   const int w = screen_w, h = screen_h;
   images_reset();
   std::memset(screen->pixels.data(), 0, screen->pixels.size() * sizeof(uint32_t));
+  screen->opaque = -1;
   Image fresh;
   screen->font = fresh.font;
   screen->foreground = fresh.foreground;
@@ -383,22 +397,38 @@ void image_free(Handle image) {
 // ---------------------------------------------------------------- size and pixels
 
 int image_width(Handle image) {
-  const Image* img = image_get_checked(image);
+  const Image* img = image_read_checked(image);
   return img ? img->width : 0;
 }
 
 int image_height(Handle image) {
-  const Image* img = image_get_checked(image);
+  const Image* img = image_read_checked(image);
   return img ? img->height : 0;
 }
 
 int image_pixel_size(Handle image) {
-  const Image* img = image_get_checked(image);
+  const Image* img = image_read_checked(image);
   if (!img) return 0;
   return img->mode == IMAGE_256 ? 1 : 4;
 }
 
-bool image_valid(Handle image) { return image_get(image) != nullptr; }
+bool image_valid(Handle image) { return image_find(image) != nullptr; }
+
+bool image_opaque(Handle image) {
+  const Image* img = image_find(image);
+  if (!img) return false;
+  if (img->opaque < 0) {
+    uint32_t all = ~0u;
+    if (img->mode == IMAGE_256) {
+      for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) all &= image_color_at(*img, x, y);
+    } else {
+      for (uint32_t p : img->pixels) all &= p;
+    }
+    img->opaque = (all >> 24) == 255 ? 1 : 0;
+  }
+  return img->opaque == 1;
+}
 
 void image_clear_color(Color color, Handle image) {
   Image* img = image_get_checked(image);

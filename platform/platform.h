@@ -169,12 +169,17 @@ int image_width(Handle image);
 int image_height(Handle image);
 int image_pixel_size(Handle image);
 bool image_valid(Handle image);
+// Whether every pixel of the image is fully opaque, so that it hides whatever it is drawn
+// over; false, without an error, when there is no image. Known after the first look until
+// the image is next drawn on.
+bool image_opaque(Handle image);
 void image_clear_color(Color color, Handle image);
 void image_set_alpha(int alpha, int red_low, int green_low, int blue_low, int red_high,
                      int green_high, int blue_high, Handle image);
 void palette_color_set(int index, Color color, Handle image);
 Color pixel_get(Handle image, int x, int y);  // ARGB; through the palette for 256-colour images
-// Direct pixel access: rows top to bottom, width values a row. nullptr for no image.
+// Direct pixel access: rows top to bottom, width values a row. nullptr for no image. Writes
+// through a pointer kept past a later image_opaque of the image are not seen by it.
 uint32_t* image_pixels(Handle image);
 // Writes a rectangle to PNG or BMP by the name's extension; -1 success, 1 the file exists, 0 failure.
 int image_save(const std::string& name, Handle image, double x1, double y1, double x2, double y2);

@@ -16,6 +16,8 @@ inline int coord_round(double v) {
   constexpr double limit = 536870912.0;  // 2^29
   if (!(v > -limit)) v = -limit;         // also catches NaN
   if (v > limit) v = limit;
+  const int whole = static_cast<int>(v);
+  if (whole == v) return whole;  // most coordinates are whole already
   return static_cast<int>(round_half_even(v));
 }
 

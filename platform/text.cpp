@@ -107,6 +107,11 @@ bool take_digits(Reader& r, std::string& into) {
 
 // Wraps a whole number to its low 32 bits, as an unsigned value.
 uint32_t low_bits(double value) {
+  // A whole number, as most are, needs neither the rounding nor the division.
+  if (std::fabs(value) < 4503599627370496.0) {  // 2^52: exact as a whole 64-bit number
+    const int64_t whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value) return static_cast<uint32_t>(whole);
+  }
   double r = round_half_even(value);
   if (!std::isfinite(r)) return 0;
   double m = std::fmod(r, 4294967296.0);

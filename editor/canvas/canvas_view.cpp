@@ -1,6 +1,8 @@
 // The canvas: which grid cells it shows, the pixel to cell mapping, the grid lines, the
 // scrolling by keys and by the anchor, and the cell under the mouse.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/canvas/map_steps.h"
 #include "editor/model/model.h"
@@ -76,11 +78,62 @@ float ViewTopLimit() {
   return limit > 0 ? limit : 0;
 }
 
+namespace {
+
+constexpr int GridFirstX = 23, GridLastX = 873, GridFirstY = 18, GridLastY = 618, BoxSide = 49;
+
+struct LineRun {
+  int first, last;
+};
+
+// The boxes' sides across one axis, where the boxes start, from `first` to `last`, and
+// BoxSide further on; neighbouring lines joined into one run.
+std::vector<LineRun> GridLineRuns(int first, int last) {
+  std::vector<int> at;
+  for (int p = first; p <= last; p += CellSize) {
+    at.push_back(p);
+    at.push_back(p + BoxSide);
+  }
+  std::sort(at.begin(), at.end());
+  std::vector<LineRun> runs;
+  for (int p : at) {
+    if (!runs.empty() && p <= runs.back().last + 1)
+      runs.back().last = std::max(runs.back().last, p);
+    else
+      runs.push_back({p, p});
+  }
+  return runs;
+}
+
+// The lines whole, from the first box's side to the last one's. The vertical lines go
+// band by band, a cell high: a line down the whole canvas would touch a new page at every
+// pixel, too far apart for the memory to be fetched ahead.
+void WholeGridLines() {
+  const int right = GridLastX + BoxSide, bottom = GridLastY + BoxSide;
+  const std::vector<LineRun> columns = GridLineRuns(GridFirstX, GridLastX);
+  for (int y = GridFirstY; y <= bottom; y += CellSize)
+    for (const LineRun& run : columns)
+      box_fill(run.first, y, run.last, std::min(y + CellSize - 1, bottom), GridColor);
+  for (const LineRun& run : GridLineRuns(GridFirstY, GridLastY))
+    box_fill(GridFirstX, run.first, right, run.last, GridColor);
+}
+
+}  // namespace
+
 // Each box spans two cells each way and overlaps its neighbours: the lines come in pairs.
+// An opaque colour looks the same drawn once or twice, so the boxes' sides, which join up
+// from the first box to the last, are then drawn as whole lines: the same pixels for a
+// fraction of the work. A translucent colour is blended once more wherever boxes overlap,
+// so it goes box by box.
 void DrawGridLines() {
   if (ShowGrid == 0) return;
-  for (int y = 18; y <= 618; y += CellSize)
-    for (int x = 23; x <= 873; x += CellSize) box_draw(x, y, x + 49, y + 49, GridColor);
+  if ((GridColor >> 24) == 255) {
+    WholeGridLines();
+    return;
+  }
+  for (int y = GridFirstY; y <= GridLastY; y += CellSize)
+    for (int x = GridFirstX; x <= GridLastX; x += CellSize)
+      box_draw(x, y, x + BoxSide, y + BoxSide, GridColor);
 }
 
 void CanvasInput(MapFrame& f) {

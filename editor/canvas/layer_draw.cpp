@@ -32,7 +32,9 @@ void PutTexture(int32_t value, CellSquare q) {
 void FillSquare(Color color, CellSquare q) { box_fill(q.sx + 1, q.sy + 1, q.sx + 23, q.sy + 23, color); }
 
 // The two other layers, each in its tint, then the active layer on top, untinted. A cell
-// with two or more layers present shows them untinted (alpha 0).
+// with two or more layers present shows them untinted (alpha 0). An opaque picture on top
+// hides the square beneath it, so a loaded picture there is not drawn; one that is not
+// loaded is still tried, for its error.
 void DrawAllLayers(int active, int c, int r, CellSquare q) {
   const int32_t wall = WallGrid(c, r), ceiling = CeilingGrid(c, r), floor = FloorGrid(c, r);
   float tint_alpha = active == Ceiling ? 20.0f : 50.0f;
@@ -45,13 +47,14 @@ void DrawAllLayers(int active, int c, int r, CellSquare q) {
   Under first{Floor, 0x00FF00}, second{Ceiling, 0x0000FF};
   if (active == Ceiling) first = {Wall, 0xFF0000}, second = {Floor, 0x0000FF};
   if (active == Floor) first = {Wall, 0xFF0000}, second = {Ceiling, 0x00FF00};
+  const int32_t top = LayerValue(active, c, r);
+  const bool covered = Drawn(top, q) && image_opaque(top);
   for (const Under& u : {first, second}) {
     const int32_t value = LayerValue(u.layer, c, r);
-    if (!Drawn(value, q)) continue;
+    if (!Drawn(value, q) || (covered && image_valid(value))) continue;
     PutTexture(value, q);
     FillSquare(alpha | u.tint, q);
   }
-  const int32_t top = LayerValue(active, c, r);
   if (Drawn(top, q)) PutTexture(top, q);
 }
 
@@ -95,8 +98,10 @@ void DrawLayers(MapFrame& f) {
   const float left = ViewLeft, right = ViewRight, top = ViewTop, bottom = ViewBottom;
   constexpr int kButtons[3] = {BtnDrawWall, BtnDrawCeiling, BtnDrawFloor};
   constexpr int kLayers[3] = {Wall, Ceiling, Floor};
-  for (float x = left; x <= right; x += 1) {
-    for (float y = top; y <= bottom; y += 1) {
+  // Cells never overlap, so the order is free: row by row the writes run along the
+  // screen's memory.
+  for (float y = top; y <= bottom; y += 1) {
+    for (float x = left; x <= right; x += 1) {
       const CellSquare q{x * 25 + 23 - 25 - left * 25, y * 25 + 18 - 25 - top * 25};
       if (!(q.sx < 922 && q.sy < 666)) continue;
       const int c = to_i32(x), r = to_i32(y);
