@@ -139,7 +139,9 @@ TEST_F(MainLoop, SpaceHeldOverTheCanvasShowsAllLayersAndMovingTheMouseLeavesTheV
     headless::mouse(headless::NOW, 0, 500 + 25 * pass, 300 - 15 * pass);
     SpaceRepeat();
     MainLoopPass();
-    if (pass > 0) EXPECT_NE(shown(), alone) << "pass " << pass;
+    if (pass > 0) {
+      EXPECT_NE(shown(), alone) << "pass " << pass;
+    }
     EXPECT_EQ(ViewLeft, 10) << "pass " << pass;
     EXPECT_EQ(ViewTop, 10) << "pass " << pass;
   }
