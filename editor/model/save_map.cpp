@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/model/document_dialog.h"
 #include "editor/model/file_open_checked.h"
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
+#include "editor/shell/document_dialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 
 #include <algorithm>
 

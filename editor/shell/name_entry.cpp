@@ -3,11 +3,11 @@
 // a saved map or on No.
 #include <string>
 
-#include "editor/model/dialog_box.h"
 #include "editor/model/map_document.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
-#include "editor/model/neighbours.h"
+#include "editor/shell/dialog_box.h"
+#include "editor/widgets/editor_images.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The "Map is empty!" notice, shown when a save finds no loaded texture.
 #include <gtest/gtest.h>
 
-#include "editor/model/document_dialog.h"
+#include "editor/shell/document_dialog.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
