@@ -128,6 +128,12 @@ int mouse_poll() {
   return -1;
 }
 
+bool TakeMouseEvents() {
+  bool taken = false;
+  while (mouse_poll() != 0) taken = true;
+  return taken;
+}
+
 int mouse_x() { return mouse_last.x; }
 int mouse_y() { return mouse_last.y; }
 
