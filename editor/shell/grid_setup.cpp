@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "editor/model/grid_resize.h"
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
 #include "editor/shell/settings_dialogs.h"
