@@ -6,7 +6,6 @@
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
-#include "editor/shell/document_dialog.h"
 
 namespace {
 
@@ -113,11 +112,7 @@ bool SaveMap(std::string& name) {
   PLACE();
   const std::string path = dir_current() + "\\MAP\\" + name;
   name = path;
-  if (!HasLoadedTexture()) {
-    std::string notice = "MAP IS EMPTY!";
-    DocumentDialog(notice, DocMapEmpty);
-    return false;
-  }
+  if (!HasLoadedTexture()) return false;
   const int w = array_ubound(WallGrid, 1), h = array_ubound(WallGrid, 2);
   const int32_t cell_count = PaintedCells(w, h);
 

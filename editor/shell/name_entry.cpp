@@ -151,7 +151,7 @@ bool NameEntry(const std::string& title) {
     // With no loaded texture there is nothing a save could keep: the notice has said so.
     const bool nothing_to_save = TextureListIsEmpty() != 0;
     std::string file = MapFileNameFor(s.Name);
-    if (SaveMap(file) || nothing_to_save) return true;
+    if (SaveMapOrNotice(file) || nothing_to_save) return true;
     if (!TypingLoop(s, false)) {
       DialogMode = 0;
       return false;
