@@ -9,12 +9,6 @@
 
 namespace {
 
-bool HasLoadedTexture() {
-  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
-    if (TextureList(i).Handle < -1) return true;
-  return false;
-}
-
 int32_t PaintedCells(int w, int h) {
   int32_t count = 0;
   for (int y = 0; y <= h; ++y) {
@@ -112,7 +106,7 @@ bool SaveMap(std::string& name) {
   PLACE();
   const std::string path = dir_current() + "\\MAP\\" + name;
   name = path;
-  if (!HasLoadedTexture()) return false;
+  if (TextureListIsEmpty() != 0) return false;
   const int w = array_ubound(WallGrid, 1), h = array_ubound(WallGrid, 2);
   const int32_t cell_count = PaintedCells(w, h);
 
