@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "bench/bench_support.h"
+#include "editor/model/grid_resize.h"
 #include "editor/model/model.h"
-#include "editor/shell/settings_dialogs.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "editor/model/file_picker.h"
 #include "editor/model/icon_loader.h"
 #include "editor/model/model.h"
+#include "editor/shell/file_picker.h"
 #include "mapfile/mapfile.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

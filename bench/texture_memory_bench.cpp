@@ -15,7 +15,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/flat_png.h"
-#include "editor/model/file_picker.h"
+#include "editor/shell/file_picker.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "editor/shell/toolbar_dispatch.h"

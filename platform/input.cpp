@@ -134,6 +134,11 @@ int mouse_poll() {
 }
 
 long mouse_taken_count() { return mouse_taken; }
+bool TakeMouseEvents() {
+  bool taken = false;
+  while (mouse_poll() != 0) taken = true;
+  return taken;
+}
 
 int mouse_x() { return mouse_last.x; }
 int mouse_y() { return mouse_last.y; }

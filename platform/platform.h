@@ -256,6 +256,9 @@ void key_wait(double seconds = -1);  // -1: until a key is pressed; the key stay
 
 int mouse_poll();  // -1 when an event was taken, 0 when the queue is empty
 long mouse_taken_count();  // events mouse_poll has taken since start-up
+// mouse_poll until it reports the queue empty, so that position and buttons are those of the
+// last event taken: true when it took one.
+bool TakeMouseEvents();
 int mouse_x();
 int mouse_y();
 int mouse_button(int n);  // -1 while held: 1 left, 2 right, 3 middle

@@ -84,7 +84,6 @@ Handle MakeMarkerImage();
 void ViewerStartUp();
 void ViewerPass(bool first);
 std::string MapPathFromCommandLine(const std::string& line);
-void TakeMouseEvents();               // step 6's mouse_poll until empty
 void ApplyTypedKey(const std::string& key);
 void CollisionTest();
 void DrawVisibleSet();

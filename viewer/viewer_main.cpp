@@ -81,10 +81,6 @@ void ViewerStartUp() {
   PosX = -5, PosZ = -5;
 }
 
-void TakeMouseEvents() {
-  while (mouse_poll()) MouseEventSeen = true;
-}
-
 float MouseStepX() { return MouseStep(MouseEventSeen ? mouse_x() : PointerHomeX, PointerHomeX); }
 
 float MouseStepY() { return MouseStep(MouseEventSeen ? mouse_y() : PointerHomeY, PointerHomeY); }
@@ -159,7 +155,7 @@ void ViewerPass(bool first) {
   if (std::fabs(Yaw) > TwoPi) Yaw = 0;
   OldPosZ = PosZ;
   OldPosX = PosX;
-  TakeMouseEvents();
+  if (TakeMouseEvents()) MouseEventSeen = true;
   Yaw = Yaw + MouseStepX() / 20.0f;
   Pitch = Pitch + MouseStepY() / 20.0f;
   if (Pitch > PitchLimit) Pitch = PitchLimit;

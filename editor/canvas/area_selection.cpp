@@ -2,7 +2,7 @@
 #include "editor/canvas/area_tools.h"
 #include "editor/canvas/map_screen.h"
 #include "editor/model/model.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 
 namespace {
 

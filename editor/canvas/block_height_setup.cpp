@@ -1,8 +1,8 @@
 // "BLOCK Height Setup": the six heights written into every cell of an area on "Done".
 #include "editor/canvas/area_tools.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/editor_images.h"
+#include "editor/widgets/widgets.h"
 
 namespace {
 

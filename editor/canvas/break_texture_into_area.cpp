@@ -3,7 +3,7 @@
 #include "editor/canvas/area_tools.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 
 namespace {
 

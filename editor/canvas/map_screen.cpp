@@ -2,8 +2,8 @@
 #include "editor/canvas/map_screen.h"
 
 #include "editor/canvas/map_steps.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
+#include "editor/widgets/editor_images.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "editor/canvas/map_steps.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
+#include "editor/widgets/editor_images.h"
 #include "platform/platform.h"
 
 namespace {

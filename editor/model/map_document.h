@@ -10,8 +10,8 @@
 // Saves the model as a map file in the map folder ("MAP" in the current directory). `name`
 // becomes the full path used. The file is written beside its final name and renamed into
 // place, so an existing map is replaced only by a complete new one. Answers true when the map
-// was saved; false when there was no loaded texture (after the "Map is empty!" notice) or the
-// file could not be written.
+// was saved; false when there was no loaded texture (nothing is written: telling the user is
+// the caller's part) or the file could not be written.
 bool SaveMap(std::string& name);
 // The lowest TextureList index whose Handle equals `handle`; 0 when none does.
 int FindTextureIndex(int32_t handle);

@@ -2,19 +2,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/model/document_dialog.h"
 #include "editor/model/file_open_checked.h"
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
 
 namespace {
-
-bool HasLoadedTexture() {
-  for (int i = TextureList.lo; i <= TextureList.hi; ++i)
-    if (TextureList(i).Handle < -1) return true;
-  return false;
-}
 
 int32_t PaintedCells(int w, int h) {
   int32_t count = 0;
@@ -113,11 +106,7 @@ bool SaveMap(std::string& name) {
   PLACE();
   const std::string path = dir_current() + "\\MAP\\" + name;
   name = path;
-  if (!HasLoadedTexture()) {
-    std::string notice = "MAP IS EMPTY!";
-    DocumentDialog(notice, DocMapEmpty);
-    return false;
-  }
+  if (TextureListIsEmpty() != 0) return false;
   const int w = array_ubound(WallGrid, 1), h = array_ubound(WallGrid, 2);
   const int32_t cell_count = PaintedCells(w, h);
 

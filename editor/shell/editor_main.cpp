@@ -2,13 +2,13 @@
 
 #include "editor/canvas/map_screen.h"
 #include "editor/canvas/texture_tools.h"
-#include "editor/model/document_dialog.h"
 #include "editor/model/icon_loader.h"
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
+#include "editor/shell/document_dialog.h"
 #include "editor/shell/toolbar.h"
 #include "editor/shell/toolbar_dispatch.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "editor/model/editor_images.h"
+#include "editor/model/grid_resize.h"
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
-#include "editor/shell/dialog_images.h"
-#include "editor/shell/dialog_rect.h"
 #include "editor/shell/settings_dialogs.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/dialog_images.h"
+#include "editor/widgets/dialog_rect.h"
+#include "editor/widgets/editor_images.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "editor/model/model.h"
 #include "editor/shell/settings_dialogs.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {

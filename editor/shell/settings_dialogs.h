@@ -1,6 +1,6 @@
 // The two settings dialogs of the toolbar ("Wall Height" opens Height Setup, "Set Grid" opens
 // Grid Setup) and the helpers only Grid Setup uses: the number text of the delay, the test
-// for painted cells a smaller map would cut off, the grid resizing and the mode choosers.
+// for painted cells a smaller map would cut off and the mode choosers.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +20,6 @@ void GridSetupDialog();
 std::string FormatNumber(float v, int16_t width);
 // 1 when any cell of the grid with a column above mx or a row above my is not 0, else 0.
 float HasCellsBeyond(const Grid2<int32_t>& grid, float mx, float my);
-
-// Columns 0..newW and rows 0..newH, every cell both shapes share kept at its column and
-// row, new cells 0.
-void ResizeGrid(Grid2<int32_t>& grid, int32_t newW, int32_t newH);
-// The three height grids take the bounds of WallGrid the same way.
-void ResizeHeightGrids();
 
 // The drop-down choosers of LayersMode and MouseMode with their arrow at (x, y): drawn
 // closed in every call, on the mouse state the caller has taken; a press on the arrow runs

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "editor/model/document_dialog.h"
-#include "editor/model/file_picker.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
+#include "editor/shell/document_dialog.h"
+#include "editor/shell/file_picker.h"
 #include "editor/shell/settings_dialogs.h"
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {

@@ -223,6 +223,18 @@ TEST_F(SaveLoadTest, AllEmptyLayersAreWrittenAsMinusOne) {
   }
 }
 
+// The model only declines: the notice that tells the user belongs to the caller's screen.
+TEST_F(SaveLoadTest, NoLoadedTextureWritesNothingAndDrawsNothing) {
+  WallGrid(1, 1) = -1;
+  TextureList(0) = {-1, "TEXTURES\\gone.png"};
+  std::string name = "x.MAP";
+  EXPECT_FALSE(SaveMap(name));
+  EXPECT_EQ(name, dir_current() + "\\MAP\\x.MAP");
+  EXPECT_FALSE(std::filesystem::exists("MAP"));
+  EXPECT_EQ(headless::frames().size(), 0u);
+  EXPECT_EQ(error_log().size(), 0u);
+}
+
 TEST_F(SaveLoadTest, CellsOfUnknownOrFailedTexturesGetTheirWriterNumbers) {
   AddTexture("a.bmp", 1);
   array_redim_preserve(TextureList, 3);

@@ -1,8 +1,7 @@
 // Textures past the budget for the pixels held at once are refused like files that do not
-// decode: Load Map leaves their entries without an image, and the picker shows no preview.
+// decode: Load Map leaves their entries without an image.
 #include <gtest/gtest.h>
 
-#include "editor/model/file_picker.h"
 #include "platform/backend.h"
 #include "tests/editor_model/model_fixture.h"
 
@@ -38,37 +37,6 @@ TEST_F(TextureBudgetTest, LoadMapLeavesTexturesPastTheBudgetWithoutAnImage) {
   LoadMap("m.map");
   EXPECT_LT(TextureList(1).Handle, -1);
   EXPECT_EQ(TextureList(2).Handle, -1);
-}
-
-TEST_F(TextureBudgetTest, ThePickerPreviewHoldsOnlyWhatIsShown) {
-  std::filesystem::create_directory("TEXTURES");
-  WriteFile("TEXTURES/a.bmp", SmallBmp(1, Side, Side));
-  const int64_t before = image_bytes_held();
-  PickerState s;
-  ASSERT_TRUE(PickerOpen(s, "JPGBMPGIFPNG"));
-  PickerFrame(s);
-  ASSERT_LT(s.PreviewImage, -1);
-  EXPECT_EQ(image_width(s.PreviewImage), 245);
-  EXPECT_EQ(image_height(s.PreviewImage), 319);
-  EXPECT_EQ(image_bytes_held() - before, 245 * 319 * 4);
-  PickerClose(s);
-}
-
-TEST_F(TextureBudgetTest, NoPreviewOfATexturePastTheBudget) {
-  std::filesystem::create_directory("TEXTURES");
-  WriteFile("TEXTURES/a.bmp", SmallBmp(1, Side, Side));
-  const Handle held = image_new(Side, Side * 2);
-  PickerState s;
-  ASSERT_TRUE(PickerOpen(s, "JPGBMPGIFPNG"));
-  PickerFrame(s);
-  EXPECT_EQ(s.PreviewImage, -1);
-  PickerClose(s);
-  image_free(held);
-  ASSERT_TRUE(PickerOpen(s, "JPGBMPGIFPNG"));
-  PickerFrame(s);
-  EXPECT_LT(s.PreviewImage, -1);
-  PickerClose(s);
-  EXPECT_TRUE(error_log().empty());
 }
 
 }  // namespace

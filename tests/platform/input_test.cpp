@@ -49,6 +49,21 @@ TEST_F(Input, MousePollTakesEventsAndKeepsTheLastOne) {
   EXPECT_EQ(mouse_button(4), 0);
 }
 
+TEST_F(Input, TakeMouseEventsEmptiesOneDrainAndSaysWhetherItTookAny) {
+  EXPECT_FALSE(TakeMouseEvents());
+  headless::mouse(headless::NOW, 0, 10, 20, 0);
+  headless::mouse(headless::NOW, 0, 11, 21, LEFT);
+  headless::mouse(headless::NOW, 0, 12, 22, 0);  // releases the press this drain took
+  EXPECT_TRUE(TakeMouseEvents());
+  EXPECT_EQ(mouse_x(), 11);
+  EXPECT_EQ(mouse_button(1), -1);
+  EXPECT_TRUE(TakeMouseEvents());
+  EXPECT_EQ(mouse_x(), 12);
+  EXPECT_EQ(mouse_button(1), 0);
+  EXPECT_FALSE(TakeMouseEvents());
+  EXPECT_EQ(mouse_y(), 22);
+}
+
 TEST_F(Input, MouseWheelIsOneNotchPerEvent) {
   headless::mouse(headless::NOW, 0, 5, 5, 0, -1);
   headless::mouse(headless::NOW, 0, 5, 5, 0, -7);  // a backend's excess is one notch

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/model/dialog_box.h"
-#include "editor/model/document_dialog.h"
-#include "editor/model/file_picker.h"
 #include "editor/model/icon_loader.h"
+#include "editor/shell/dialog_box.h"
+#include "editor/shell/document_dialog.h"
+#include "editor/shell/file_picker.h"
 #include "tests/editor_model/model_fixture.h"
 
 class DialogTest : public ModelTest {

@@ -25,6 +25,10 @@ int QuestionLoop(const QuestionButton& first, const QuestionButton& second, int 
 // A save that fails keeps the entry open with the typed name.
 bool NameEntry(const std::string& title);
 
+// SaveMap, and when there was no loaded texture to save, the "Map is empty!" notice over the
+// screen as it stands: true once the map is saved.
+bool SaveMapOrNotice(std::string& name);
+
 // What the typed name may hold: printable characters that keep the file inside the map folder.
 bool NameCharacterAllowed(int code);
 // A name that may be saved: not empty and not made only of dots.

@@ -3,11 +3,11 @@
 // a saved map or on No.
 #include <string>
 
-#include "editor/model/dialog_box.h"
 #include "editor/model/map_document.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
-#include "editor/model/neighbours.h"
+#include "editor/shell/dialog_box.h"
+#include "editor/widgets/editor_images.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {
@@ -121,13 +121,6 @@ bool NameAcceptable(const std::string& name) {
   return name.find_first_not_of('.') != std::string::npos;
 }
 
-std::string NumberedFileName(const std::string& name, float number) {
-  if (number == 0) return name;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return name + number_text_f32(number);
-  return name.substr(0, dot) + number_text_f32(number) + name.substr(dot);
-}
-
 std::string MapFileNameFor(const std::string& base) {
   const std::string name = base + ".MAP";
   float number = 0;
@@ -155,7 +148,7 @@ bool NameEntry(const std::string& title) {
     // With no loaded texture there is nothing a save could keep: the notice has said so.
     const bool nothing_to_save = TextureListIsEmpty() != 0;
     std::string file = MapFileNameFor(s.Name);
-    if (SaveMap(file) || nothing_to_save) return true;
+    if (SaveMapOrNotice(file) || nothing_to_save) return true;
     if (!TypingLoop(s, false)) {
       DialogMode = 0;
       return false;

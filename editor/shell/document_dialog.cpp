@@ -1,13 +1,15 @@
 // The document dialog's frame: it opens over one live map-screen frame, keeps the screen it
 // was opened over in page 1 and runs the part of its mode: the quit question, the name entry
 // of "Save Map", the "Map is empty!" notice, "New Map" and "Save this MAP?".
-#include "editor/model/document_dialog.h"
+#include "editor/shell/document_dialog.h"
 
-#include "editor/model/dialog_box.h"
+#include "editor/canvas/map_screen.h"
 #include "editor/model/map_document.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
-#include "editor/model/neighbours.h"
+#include "editor/shell/dialog_box.h"
+#include "editor/shell/toolbar.h"
+#include "editor/widgets/editor_images.h"
+#include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // with its thumb, arrows, Back and Ok, and what a frame's key or click does.
 #include <algorithm>
 
-#include "editor/model/file_picker.h"
-#include "editor/model/editor_images.h"
+#include "editor/shell/file_picker.h"
 #include "editor/model/model.h"
-#include "editor/model/neighbours.h"
+#include "editor/widgets/editor_images.h"
+#include "editor/widgets/widgets.h"
 #include "mapfile/mapfile.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "editor/shell/dialog_rect.h"
+#include "editor/widgets/dialog_rect.h"
 
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 
 bool PointerIn(const DialogRect& r) {
   return InRect(static_cast<float>(mouse_x()), static_cast<float>(mouse_y()), r.x1, r.y1, r.x2,

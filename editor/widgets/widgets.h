@@ -9,8 +9,6 @@
 
 // 1 when x1 < x < x2 and y1 < y < y2, else 0.
 float InRect(float x, float y, float x1, float y1, float x2, float y2);
-// Takes every queued mouse event, so that position and buttons are those of the last one.
-void TakeMouseEvents();
 // Returns once the last mouse event taken shows the left button up.
 void WaitMouseRelease();
 // +1 while the upper arrow of the spinner at (x, y) is held, -1 for the lower one, else 0.

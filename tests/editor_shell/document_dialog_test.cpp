@@ -2,7 +2,7 @@
 // "Save this MAP?", driven by scripted clicks and keys.
 #include <gtest/gtest.h>
 
-#include "tests/editor_model/dialog_fixture.h"
+#include "tests/editor_shell/dialog_fixture.h"
 
 namespace {
 

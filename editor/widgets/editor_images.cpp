@@ -1,4 +1,4 @@
-#include "editor/model/editor_images.h"
+#include "editor/widgets/editor_images.h"
 
 #include "editor/model/icon_loader.h"
 #include "editor/model/model.h"

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/widgets.h"
-#include "editor_shell/shell_fixture.h"
+#include "editor/model/model.h"
+#include "editor/widgets/widgets.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
 
 namespace {
 

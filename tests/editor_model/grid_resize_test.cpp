@@ -4,8 +4,8 @@
 
 #include <ostream>
 
+#include "editor/model/grid_resize.h"
 #include "editor/model/model.h"
-#include "editor/shell/settings_dialogs.h"
 #include "platform/headless.h"
 #include "support/temp_folder.h"
 

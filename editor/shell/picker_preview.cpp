@@ -1,9 +1,9 @@
 // The picker's preview: the highlighted texture itself, or the picture of the highlighted
 // map. Decoding a picture costs far more than a frame may, so it is made when the highlight
 // comes to an entry and kept until the highlight leaves it or its file changes.
-#include "editor/model/file_picker.h"
-#include "editor/model/editor_images.h"
 #include "editor/model/model.h"
+#include "editor/shell/file_picker.h"
+#include "editor/widgets/editor_images.h"
 #include "mapfile/mapfile.h"
 
 namespace {

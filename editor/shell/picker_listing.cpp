@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/model/file_open_checked.h"
-#include "editor/model/file_picker.h"
+#include "editor/shell/file_picker.h"
 
 namespace {
 

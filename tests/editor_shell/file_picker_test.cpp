@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "tests/editor_model/dialog_fixture.h"
+#include "tests/editor_shell/dialog_fixture.h"
 
 namespace {
 

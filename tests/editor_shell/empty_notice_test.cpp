@@ -1,7 +1,8 @@
 // The "Map is empty!" notice, shown when a save finds no loaded texture.
 #include <gtest/gtest.h>
 
-#include "editor/model/document_dialog.h"
+#include "editor/shell/dialog_box.h"
+#include "editor/shell/document_dialog.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(EmptyNoticeTest, SaveWithoutTexturesShowsTheNoticeUntilOk) {
   headless::mouse(headless::AFTER_FRAMES, 4, 520, 400, 1);
   headless::mouse(headless::AFTER_FRAMES, 5, 520, 400, 0);
   std::string name = "x.MAP";
-  EXPECT_FALSE(SaveMap(name));
+  EXPECT_FALSE(SaveMapOrNotice(name));
   EXPECT_FALSE(std::filesystem::exists("MAP"));
   EXPECT_EQ(DialogMode, 1);
 

@@ -1,4 +1,4 @@
-#include "editor/shell/widgets.h"
+#include "editor/widgets/widgets.h"
 
 #include <algorithm>
 
@@ -7,11 +7,6 @@
 
 float InRect(float x, float y, float x1, float y1, float x2, float y2) {
   return x1 < x && x < x2 && y1 < y && y < y2 ? 1.0f : 0.0f;
-}
-
-void TakeMouseEvents() {
-  while (mouse_poll() != 0) {
-  }
 }
 
 void WaitMouseRelease() {

@@ -1,4 +1,4 @@
-#include "editor/shell/dialog_images.h"
+#include "editor/widgets/dialog_images.h"
 
 Handle LoadSpinnerImage() {
   PLACE();
