@@ -1,12 +1,16 @@
 // What the benchmarks share: the frame size, the memcpy yardstick they are measured beside,
-// a small picture file to write, a fully painted map, and the throw-away folder they work in.
+// a small picture file to write, a fully painted map, the throw-away folder they work in, and
+// the peak resident memory of a child process.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,30 @@ inline std::string EnterTempFolder(const std::string& name) {
 inline void LeaveTempFolder(const std::string& folder) {
   std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);
+}
+
+inline long PeakOfThisProcessKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// Runs this program again with `variable`=`what` and answers the peak (VmHWM) the child
+// prints; the benchmark shows it as peak_MB. A fresh process, so that no peak the benchmark
+// itself reached is counted.
+inline void MeasureChild(benchmark::State& state, const char* variable, const std::string& what) {
+  const std::string command =
+      "env " + std::string(variable) + "=" + what + " /proc/" + std::to_string(getpid()) + "/exe";
+  long peak_kb = -1;
+  for (auto _ : state) {
+    FILE* child = popen(command.c_str(), "r");
+    if (!child || std::fscanf(child, "%ld", &peak_kb) != 1) peak_kb = -1;
+    if (child && pclose(child) != 0) peak_kb = -1;
+  }
+  if (peak_kb < 0) state.SkipWithError("the child process did not report its peak");
+  state.counters["peak_MB"] = double(peak_kb) / 1024.0;
 }
 
 }  // namespace bench

@@ -1,16 +1,9 @@
-// What the texture memory benchmarks share: a received picture that is small as a file and
-// large as pixels (an 8192x8192 PNG of one colour: about 80 KB when grey), a map that carries
-// eight grey ones, and the peak resident memory of a child process that loads them.
+// A received picture that is small as a file and large as pixels (an 8192x8192 PNG of one
+// colour: about 80 KB when grey), and a map that carries eight grey ones.
 #pragma once
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "mapfile/mapfile.h"
 #include "platform/platform.h"
@@ -75,29 +68,6 @@ inline void WriteEightTextureMap(const std::string& path, const std::vector<uint
     wall.push_back(i);
   }
   MapFileWrite(path, textures, 0, 4, 2, wall.data(), empty.data(), empty.data());
-}
-
-inline long PeakOfThisProcessKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
-// Runs this program again with `variable`=`what` and answers the peak (VmHWM) the child
-// prints; the benchmark shows it as peak_MB.
-inline void MeasureChild(benchmark::State& state, const char* variable, const std::string& what) {
-  const std::string command =
-      "env " + std::string(variable) + "=" + what + " /proc/" + std::to_string(getpid()) + "/exe";
-  long peak_kb = -1;
-  for (auto _ : state) {
-    FILE* child = popen(command.c_str(), "r");
-    if (!child || std::fscanf(child, "%ld", &peak_kb) != 1) peak_kb = -1;
-    if (child && pclose(child) != 0) peak_kb = -1;
-  }
-  if (peak_kb < 0) state.SkipWithError("the child process did not report its peak");
-  state.counters["peak_MB"] = double(peak_kb) / 1024.0;
 }
 
 }  // namespace bench

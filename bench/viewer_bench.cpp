@@ -4,13 +4,11 @@
 // tables hold (what no loader can beat by much), and the peak resident memory of a viewer
 // process that starts on the large map and runs its first passes.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,35 +105,18 @@ void BM_MemsetTableBytes999(benchmark::State& state) {
 // second pass, on the headless backend; the child reports it on its standard output.
 const char* const PeakChildVariable = "VIEWER_BENCH_PEAK_CHILD";
 
-long PeakOfThisProcessKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 int PeakChildMain(char* program) {
   char* argv[] = {program, const_cast<char*>("rooms999"), nullptr};
   platform_start(2, argv, BACKEND_HEADLESS);
   ViewerStartUp();
   ViewerPass(true);
   ViewerPass(false);
-  std::printf("%ld\n", PeakOfThisProcessKb());
+  std::printf("%ld\n", bench::PeakOfThisProcessKb());
   return array_ubound(CellTable) > 0 ? 0 : 1;
 }
 
 void BM_ViewerPeakMemory999(benchmark::State& state) {
-  const std::string command = "env " + std::string(PeakChildVariable) + "=1 /proc/" +
-                              std::to_string(getpid()) + "/exe";
-  long peak_kb = -1;
-  for (auto _ : state) {
-    FILE* child = popen(command.c_str(), "r");
-    if (!child || std::fscanf(child, "%ld", &peak_kb) != 1) peak_kb = -1;
-    if (child && pclose(child) != 0) peak_kb = -1;
-  }
-  if (peak_kb < 0) state.SkipWithError("the viewer process did not report its peak");
-  state.counters["peak_MB"] = double(peak_kb) / 1024.0;
+  bench::MeasureChild(state, PeakChildVariable, "1");
 }
 
 void BM_BuildWallSegments999(benchmark::State& state) {
