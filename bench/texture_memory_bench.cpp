@@ -1,9 +1,9 @@
-// Peak resident memory (VmHWM) of what a received picture can make the editor hold: a map of
-// eight 8192x8192 grey PNGs of about 80 KB each through Load Map, and one such PNG highlighted
-// in the Add Texture picker, then added; beside them, one such picture loaded alone, grey and also RGB and
-// RGBA (each 256 MB as 32-bit pixels), for the peak of decoding one. Each is measured in a
-// fresh child process on the headless backend, beside a child that only starts, and reported
-// as peak_MB. The viewer's side is in viewer_texture_memory_bench.
+// Peak resident memory (VmHWM) of what a received picture can make the editor and the viewer
+// hold: a map of eight 8192x8192 grey PNGs of about 80 KB each through the editor's Load Map
+// and through the viewer, and one such PNG highlighted in the Add Texture picker, then added;
+// beside them, one such picture loaded alone, grey and also RGB and RGBA (each 256 MB as
+// 32-bit pixels), for the peak of decoding one. Each is measured in a fresh child process on
+// the headless backend, beside a child that only starts, and reported as peak_MB.
 //   build/bench/texture_memory_bench
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,7 @@
 #include "editor/shell/toolbar_dispatch.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -64,6 +65,18 @@ int ChildLoadOne(const std::string& name) {
   return image < -1 ? 0 : 1;
 }
 
+// The viewer reading the same map: its textures are written to its own folder, not TEXTURES.
+int ChildViewer() {
+  screen_set(image_new(64, 64));
+  ViewerReset();
+  LoadWorld("MAP/eight.map");
+  int loaded = 0;
+  for (int c = 1; c <= array_ubound(CellTable); ++c)
+    loaded += VertexTable(CellTable(c).FirstVertex).Image < -1;
+  std::fprintf(stderr, "walls with a texture: %d of %d\n", loaded, array_ubound(CellTable));
+  return 0;
+}
+
 int ChildMain(const std::string& what, char* program) {
   char* argv[] = {program, nullptr};
   platform_start(1, argv, BACKEND_HEADLESS);
@@ -72,6 +85,7 @@ int ChildMain(const std::string& what, char* program) {
   if (what == "loadmap") result = ChildLoadMap();
   if (what == "highlight") result = ChildHighlight();
   if (what == "add") result = ChildAdd();
+  if (what == "viewer") result = ChildViewer();
   if (what.rfind("one:", 0) == 0) result = ChildLoadOne(what.substr(4));
   std::printf("%ld\n", bench::PeakOfThisProcessKb());
   return result;
@@ -92,6 +106,9 @@ void BM_PeakLoadMapEightGreyPngs(benchmark::State& state) {
 void BM_PeakPickerHighlightGreyPng(benchmark::State& state) {
   bench::MeasureChild(state, ChildVariable, "highlight");
 }
+void BM_PeakViewerEightGreyPngs(benchmark::State& state) {
+  bench::MeasureChild(state, ChildVariable, "viewer");
+}
 
 }  // namespace
 
@@ -104,6 +121,7 @@ BENCHMARK_CAPTURE(BM_PeakLoadOne, rgba, "rgba.png")->Unit(benchmark::kMillisecon
 BENCHMARK(BM_PeakLoadMapEightGreyPngs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakPickerHighlightGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakPickerAddGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakViewerEightGreyPngs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   if (const char* what = std::getenv(ChildVariable)) return ChildMain(what, argv[0]);
