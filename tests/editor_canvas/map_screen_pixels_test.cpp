@@ -4,31 +4,9 @@
 #include <cstdint>
 
 #include "canvas_fixture.h"
+#include "support/pixel_digest.h"
 
 namespace {
-
-// 64-bit FNV-1a over the screen's pixels, row by row.
-uint64_t ScreenDigest() {
-  const Handle screen = display_get();
-  const uint32_t* p = image_pixels(screen);
-  const int n = image_width(screen) * image_height(screen);
-  uint64_t h = 14695981039346656037ull;
-  for (int i = 0; i < n; ++i)
-    for (int b = 0; b < 4; ++b) {
-      h ^= (p[i] >> (8 * b)) & 255;
-      h *= 1099511628211ull;
-    }
-  return h;
-}
-
-uint32_t Mix(uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7FEB352Du;
-  v ^= v >> 15;
-  v *= 0x846CA68Bu;
-  v ^= v >> 16;
-  return v;
-}
 
 enum Alpha { Opaque, Translucent, Holed };
 
@@ -139,7 +117,8 @@ TEST_P(MapScreenPixels, FrameIsUnchanged) {
   ViewLeft = c.view_left;
   ViewTop = c.view_top;
   MapScreen();
-  EXPECT_EQ(ScreenDigest(), c.digest) << std::hex << "0x" << ScreenDigest();
+  const uint64_t digest = PixelDigest(display_get());
+  EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, MapScreenPixels, testing::ValuesIn(kFrames),

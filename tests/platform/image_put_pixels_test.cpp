@@ -6,17 +6,9 @@
 #include <string>
 
 #include "image_fixture.h"
+#include "support/pixel_digest.h"
 
 namespace {
-
-uint32_t Mix(uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7FEB352Du;
-  v ^= v >> 15;
-  v *= 0x846CA68Bu;
-  v ^= v >> 16;
-  return v;
-}
 
 enum Source { Opaque, Translucent, Holed, Indexed, Itself };
 
@@ -45,17 +37,6 @@ Handle MakeDestination(bool indexed) {
     p[i] = indexed ? v & 255 : v;
   }
   return image;
-}
-
-uint64_t Digest(Handle image) {
-  const uint32_t* p = image_pixels(image);
-  uint64_t h = 14695981039346656037ull;
-  for (int i = 0; i < image_width(image) * image_height(image); ++i)
-    for (int b = 0; b < 4; ++b) {
-      h ^= (p[i] >> (8 * b)) & 255;
-      h *= 1099511628211ull;
-    }
-  return h;
 }
 
 enum Call { Scaled, Part, At, All, AllPart };
@@ -133,7 +114,8 @@ TEST_P(ImagePutPixels, DestinationIsUnchanged) {
     if (c.call == At) image_put(src, a[0], a[1], dst);
     if (c.call == All) image_put_all(src, dst);
     if (c.call == AllPart) image_put_all_part(src, a[0], a[1], a[2], a[3], dst);
-    EXPECT_EQ(Digest(dst), c.digest) << std::hex << "0x" << Digest(dst) << (asked ? " asked" : "");
+    const uint64_t digest = PixelDigest(dst);
+    EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest << (asked ? " asked" : "");
   }
 }
 
