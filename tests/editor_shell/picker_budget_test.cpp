@@ -6,25 +6,22 @@
 
 #include "editor/shell/file_picker.h"
 #include "platform/backend.h"
+#include "support/image_budget.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
 
-constexpr int Side = 512;
-constexpr int64_t TextureBytes = int64_t(Side) * Side * 4;
-
 class PickerBudgetTest : public ModelTest {
  protected:
-  // Room for two and a half textures beside what is held already.
   void SetUp() override {
     ModelTest::SetUp();
-    image_budget_set(image_bytes_held() + TextureBytes * 5 / 2);
+    LeaveRoomForTwoAndAHalfTextures();
   }
 };
 
 TEST_F(PickerBudgetTest, ThePickerPreviewHoldsOnlyWhatIsShown) {
   std::filesystem::create_directory("TEXTURES");
-  WriteFile("TEXTURES/a.bmp", SmallBmp(1, Side, Side));
+  WriteFile("TEXTURES/a.bmp", SmallBmp(1, BudgetSide, BudgetSide));
   const int64_t before = image_bytes_held();
   PickerState s;
   ASSERT_TRUE(PickerOpen(s, "JPGBMPGIFPNG"));
@@ -38,8 +35,8 @@ TEST_F(PickerBudgetTest, ThePickerPreviewHoldsOnlyWhatIsShown) {
 
 TEST_F(PickerBudgetTest, NoPreviewOfATexturePastTheBudget) {
   std::filesystem::create_directory("TEXTURES");
-  WriteFile("TEXTURES/a.bmp", SmallBmp(1, Side, Side));
-  const Handle held = image_new(Side, Side * 2);
+  WriteFile("TEXTURES/a.bmp", SmallBmp(1, BudgetSide, BudgetSide));
+  const Handle held = image_new(BudgetSide, BudgetSide * 2);
   PickerState s;
   ASSERT_TRUE(PickerOpen(s, "JPGBMPGIFPNG"));
   PickerFrame(s);

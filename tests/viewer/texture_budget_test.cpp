@@ -3,13 +3,11 @@
 #include <filesystem>
 
 #include "platform/backend.h"
+#include "support/image_budget.h"
 #include "tests/mapfile/map_test_support.h"
 #include "tests/viewer/viewer_test_support.h"
 
 namespace {
-
-constexpr int Side = 512;
-constexpr int64_t TextureBytes = int64_t(Side) * Side * 4;
 
 class ViewerTextureBudget : public MapFolderTest {
  protected:
@@ -22,11 +20,11 @@ class ViewerTextureBudget : public MapFolderTest {
 
 TEST_F(ViewerTextureBudget, ATexturePastTheBudgetIsReportedOnceAndLeftOut) {
   std::vector<int32_t> wall{1, 2, 3}, none(3, -1);
-  WriteFile("m.map", MakeMap({{"a.png", ImageFileBytes("png", 0xFFFF0000, Side)},
-                              {"b.png", ImageFileBytes("png", 0xFF00FF00, Side)},
-                              {"c.png", ImageFileBytes("png", 0xFF0000FF, Side)}},
+  WriteFile("m.map", MakeMap({{"a.png", ImageFileBytes("png", 0xFFFF0000, BudgetSide)},
+                              {"b.png", ImageFileBytes("png", 0xFF00FF00, BudgetSide)},
+                              {"c.png", ImageFileBytes("png", 0xFF0000FF, BudgetSide)}},
                              0, 3, 1, wall, none, none));
-  image_budget_set(image_bytes_held() + TextureBytes * 5 / 2);
+  LeaveRoomForTwoAndAHalfTextures();
   LoadWorld("m.map");
   ASSERT_EQ(error_log().size(), 1u);
   EXPECT_EQ(error_log()[0].number, ERR_INVALID_HANDLE);
