@@ -24,6 +24,18 @@ class MainLoop : public ShellTest {
       if (ToolButtons(i).Active != 0) on.push_back(i);
     return on;
   }
+  // Clicks the quit question's No `after_frames` frames on and runs the pass it ends the
+  // program in, with code 0.
+  static void PassEndedByNo(int after_frames) {
+    headless::mouse(headless::AFTER_FRAMES, after_frames, CentreX(BtnNo), CentreY(BtnNo), 1);
+    headless::mouse(headless::AFTER_FRAMES, after_frames, CentreX(BtnNo), CentreY(BtnNo), 0);
+    try {
+      MainLoopPass();
+      ADD_FAILURE() << "No did not end the program";
+    } catch (const ProgramEnded& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+  }
 };
 
 }  // namespace
@@ -236,15 +248,8 @@ TEST_F(MainLoop, ClosingTheWindowAsksTheQuitQuestionFirst) {
   MainLoopPass();
   headless::close_request(headless::NOW, 0);
   // Nothing answers yet: the question stays on the screen, frame after frame.
-  headless::mouse(headless::AFTER_FRAMES, 5, CentreX(BtnNo), CentreY(BtnNo), 1);
-  headless::mouse(headless::AFTER_FRAMES, 5, CentreX(BtnNo), CentreY(BtnNo), 0);
   const size_t before = headless::frames().size();
-  try {
-    MainLoopPass();
-    ADD_FAILURE() << "No did not end the program";
-  } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  PassEndedByNo(5);
   ASSERT_GE(headless::frames().size(), before + 5);
   const auto& asking = headless::frames()[before + 2];
   EXPECT_EQ(headless::frame_pixel(asking, 410, 350), 0xFF9B7F7Fu);  // the quit box
@@ -279,15 +284,8 @@ TEST_F(MainLoop, AClosingRequestDuringADialogIsAskedWhenItEndsOverTheMapScreen) 
       headless::mouse(headless::AFTER_FRAMES, 8, 560, 400, 1);
       headless::mouse(headless::AFTER_FRAMES, 8, 560, 400, 0);
     }
-    headless::mouse(headless::AFTER_FRAMES, 18, CentreX(BtnNo), CentreY(BtnNo), 1);
-    headless::mouse(headless::AFTER_FRAMES, 18, CentreX(BtnNo), CentreY(BtnNo), 0);
     const size_t before = headless::frames().size();
-    try {
-      MainLoopPass();
-      ADD_FAILURE() << "No did not end the program";
-    } catch (const ProgramEnded& e) {
-      EXPECT_EQ(e.code, 0);
-    }
+    PassEndedByNo(18);
     const auto& frames = headless::frames();
     size_t asking = 0;
     for (size_t i = before; i < frames.size(); ++i) {
