@@ -2,12 +2,11 @@
 // textures are found there when the bytes already stand under the name, or go under the next
 // free numbered name; a texture file that cannot be written costs one box and nothing else.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <map>
 
+#include "support/file_size_limit.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
@@ -217,15 +216,9 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNoth
   std::vector<int32_t> wall{1, 2, -1, -1, -1, -1}, none(6, -1);
   const std::string big = SmallBmp(5, 64, 64);  // over the limit below
   WriteFile("m.map", MakeMap({{"big.bmp", big}, {"small.bmp", kMine}}, 2, 3, 2, wall, none, none));
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 4096;
-  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &tight);
+  const FileSizeLimit limit = LimitFileSize(4096);
   LoadMap("m.map");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  EndFileSizeLimit(limit);
   EXPECT_EQ(headless::boxes().size(), 1u);
   EXPECT_EQ(TextureList(0).Handle, -1);
   EXPECT_EQ(TextureList(0).FilePath, "");

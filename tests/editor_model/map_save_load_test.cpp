@@ -1,8 +1,7 @@
 // Saving the model as a map file and loading it back; refusing files that are not maps.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
+#include "support/file_size_limit.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
@@ -337,15 +336,9 @@ TEST_F(FailedSaveTest, FileInThePlaceOfTheMapFolder) {
 
 // A write that the host refuses part way (the file size limit stands in for a full disk).
 TEST_F(FailedSaveTest, WriteRefusedPartWay) {
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 4096;
-  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &tight);
+  const FileSizeLimit limit = LimitFileSize(4096);
   ExpectOneFailure(ERR_PATH_ACCESS);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  EndFileSizeLimit(limit);
   EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
   EXPECT_FALSE(std::filesystem::exists("MAP/keep.MAP.part"));
 }
