@@ -67,6 +67,19 @@ void EnterEmptyFolder(int pass) {
   fs::current_path(folder);
 }
 
+// Removes the folder EnterEmptyFolder made for `pass`.
+void LeaveFolder(int pass) {
+  fs::current_path(root);
+  fs::remove_all(root + "/pass" + std::to_string(pass));
+}
+
+// A fresh folder made current whose texture folder holds `count` files of other names.
+void EnterFolderOfOldTextures(int count) {
+  EnterEmptyFolder(-1);
+  fs::create_directory("TEXTURES");
+  for (int i = 0; i < count; ++i) std::ofstream("TEXTURES/old_" + std::to_string(i) + ".bmp");
+}
+
 void BM_LoadMapManyTextures(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string map = MakeMap(count);
@@ -81,8 +94,7 @@ void BM_LoadMapManyTextures(benchmark::State& state) {
     state.PauseTiming();
     if (TextureList.count() != count || !fs::exists("TEXTURES/tile_00000.bmp"))
       state.SkipWithError("load failed");
-    fs::current_path(root);
-    fs::remove_all(root + "/pass" + std::to_string(pass++));
+    LeaveFolder(pass++);
     state.ResumeTiming();
   }
   state.counters["per_texture"] =
@@ -94,9 +106,7 @@ void BM_LoadMapManyTextures(benchmark::State& state) {
 // made, as Load Map does for each texture; removed again outside the timing.
 void BM_NewNameInFolder(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  EnterEmptyFolder(-1);
-  fs::create_directory("TEXTURES");
-  for (int i = 0; i < count; ++i) std::ofstream("TEXTURES/old_" + std::to_string(i) + ".bmp");
+  EnterFolderOfOldTextures(count);
   int k = 0;
   for (auto _ : state) {
     const std::string name = "TEXTURES\\New_" + std::to_string(k++) + ".BMP";
@@ -107,21 +117,17 @@ void BM_NewNameInFolder(benchmark::State& state) {
     fs::remove("TEXTURES/New_" + std::to_string(k - 1) + ".BMP");
     state.ResumeTiming();
   }
-  fs::current_path(root);
-  fs::remove_all(root + "/pass-1");
+  LeaveFolder(-1);
 }
 
 // The look-up alone: a name of no file, in a folder of `range(0)` files.
 void BM_MissingNameInFolder(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  EnterEmptyFolder(-1);
-  fs::create_directory("TEXTURES");
-  for (int i = 0; i < count; ++i) std::ofstream("TEXTURES/old_" + std::to_string(i) + ".bmp");
+  EnterFolderOfOldTextures(count);
   int k = 0;
   for (auto _ : state)
     benchmark::DoNotOptimize(path_resolve("TEXTURES\\Missing_" + std::to_string(k++) + ".BMP"));
-  fs::current_path(root);
-  fs::remove_all(root + "/pass-1");
+  LeaveFolder(-1);
 }
 
 BENCHMARK(BM_LoadMapManyTextures)
