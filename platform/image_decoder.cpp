@@ -19,6 +19,16 @@
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(p, size) std::realloc(p, size)
 #define STBI_FREE(p) std::free(p)
+// The JPEG bit reader returns short when it meets a marker, and its callers then take the bits
+// they asked for anyway: in a scan cut short the count of bits held drops below zero and the
+// next read shifts past the width of its buffer. Every call of the reader goes to
+// checked_grow instead, which after a marker fills the buffer with the zero bits the reader
+// gives at its next call; complete scans read exactly as before. The first token of the
+// argument picks the name, so the reader's own definition becomes unchecked_grow.
+#define stbi__grow_buffer_unsafe(x) GROW_##x)
+#define GROW_j checked_grow(j
+#define GROW_z checked_grow(z
+#define GROW_stbi__jpeg checked_grow(stbi__jpeg*); static void unchecked_grow(stbi__jpeg
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -26,6 +36,15 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
+#undef stbi__grow_buffer_unsafe
+#undef GROW_j
+#undef GROW_z
+#undef GROW_stbi__jpeg
+
+static void checked_grow(stbi__jpeg* j) {
+  unchecked_grow(j);
+  while (j->nomore && j->code_bits <= 24) j->code_bits += 8;
+}
 
 #include "platform/bmp_rle.h"
 #include "platform/image_decoder.h"

@@ -109,6 +109,19 @@ TEST_F(ImageDecoder, JpegsThatWouldLeadTheDecoderOutOfItsTablesAreRefused) {
   EXPECT_TRUE(error_log().empty());
 }
 
+// A scan whose bytes end before its blocks do: the decoder reads zero bits after the marker
+// that ends it. Here an AC scan of a progressive file has no bytes at all, and its table's
+// shortest code carries a run and six more bits.
+TEST_F(ImageDecoder, JpegScanCutShortDecodesWithZeroBits) {
+  JpegSpec j;
+  j.progressive = true;
+  j.after_scan = JpegHuffmanTable(1, 0, {0, 1}, "\xF6") + JpegScan(0, 0, 1, 63, 0, 0);
+  const auto rows = Load(Jpeg(j));
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows[0].size(), 16u);
+  EXPECT_TRUE(error_log().empty());
+}
+
 TEST_F(ImageDecoder, TopDownBmpLoadsTheRightWayUp) {
   const std::vector<std::vector<int>> picture = {{1, 2, 3}, {4, 0, 1}};
   const auto bottom_up = Load(Bmp(3, 2, 8, 0, kPalette, PaletteRows(picture, 8)));
