@@ -1,5 +1,6 @@
 // The one door to the picture decoder: everything that reads a picture file goes through here,
-// so which formats are read, and how safely, is decided in one place.
+// so which formats are read, and how safely, is decided in one place. The formats are JPEG,
+// PNG, GIF and BMP (run-length compressed ones too); other bytes do not decode.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -7,9 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/platform/image_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using image_bytes::Bmp;
+using image_bytes::Bytes;
+using image_bytes::Gif;
+using image_bytes::Jpeg;
+using image_bytes::JpegSpec;
+using image_bytes::LzwOneColour;
 
 struct Out {
   std::string s;
@@ -25,13 +33,6 @@ struct Out {
     return *this;
   }
 };
-
-// An uncompressed (type 2) or run-length (type 10) true-colour TGA header, 24 bits a pixel.
-Out TgaHeader(int type, int w, int h) {
-  Out o;
-  o.u8(0).u8(0).u8(type).le16(0).le16(0).u8(0).le16(0).le16(0).le16(w).le16(h).u8(24).u8(0x20);
-  return o;
-}
 
 // A 24-bit BMP header over `data_bytes` bytes of pixel rows.
 Out BmpHeader(int w, int h, uint32_t data_bytes) {
@@ -82,6 +83,25 @@ std::string FlatRows(int h, size_t row_bytes) {
   return rows;
 }
 
+// Rows of runs of 255 pixels of one index, each row ended by its code.
+std::string FlatRuns(int w, int h, int index) {
+  std::string rows;
+  for (int y = 0; y < h; ++y) {
+    for (int left = w; left > 0; left -= 255) rows += char(std::min(left, 255)) + std::string(1, char(index));
+    rows += std::string(2, '\0');
+  }
+  return rows;
+}
+
+// A square grey JPEG of one flat colour, `coded_blocks` of its blocks in the file (-1: all).
+JpegSpec FlatJpeg(int side, bool progressive, int coded_blocks) {
+  JpegSpec j;
+  j.width = j.height = side;
+  j.progressive = progressive;
+  j.coded_blocks = coded_blocks;
+  return j;
+}
+
 class ImageSizeCheck : public TempFolder {};
 
 TEST_F(ImageSizeCheck, DeclaredPixelsMustComeFromTheFile) {
@@ -90,25 +110,20 @@ TEST_F(ImageSizeCheck, DeclaredPixelsMustComeFromTheFile) {
     std::string bytes;
     int width;  // 0: refused
   } cases[] = {
-      {"complete uncompressed TGA", TgaHeader(2, 4, 3).raw(std::string(36, '\x40')).s, 4},
-      {"TGA one pixel short", TgaHeader(2, 4, 3).raw(std::string(33, '\x40')).s, 0},
-      // What a 100-byte texture that is no known image is read as.
-      {"TGA claiming 3340 x 11278", TgaHeader(2, 3340, 11278).raw(std::string(82, '\x01')).s, 0},
-      {"run-length TGA of one colour",
-       [] {
-         Out o = TgaHeader(10, 256, 256);
-         for (int p = 0; p < 512; ++p) o.u8(0xFF).u8(10).u8(20).u8(30);
-         return o.s;
-       }(),
-       256},
-      {"run-length TGA claiming 2000 x 2000", TgaHeader(10, 2000, 2000).raw("\xff\x01\x02\x03").s, 0},
       {"complete BMP", BmpHeader(2, 2, 16).raw(std::string(16, '\x20')).s, 2},
       {"BMP claiming 4000 x 4000", BmpHeader(4000, 4000, 48000000).raw(std::string(64, 'x')).s, 0},
-      {"complete PNM", "P6 2 2 255\n" + std::string(12, '\x30'), 2},
-      {"PNM claiming 1000 x 1000", "P6 1000 1000 255\n" + std::string(12, '\x30'), 0},
       {"flat RGBA PNG", Png(1024, 1024, 8, 6, FlatRows(1024, 4096)), 1024},
       {"flat 1-bit PNG", Png(2048, 2048, 1, 0, FlatRows(2048, 256)), 2048},
       {"PNG claiming 8000 x 8000", Png(8000, 8000, 8, 6, FlatRows(2, 16)), 0},
+      // 1,880 pixels a file byte; codes for the longest runs a table holds reach 2,730.
+      {"one-colour GIF 4000 x 4000", Gif(4000, 4000, LzwOneColour(16000000)), 4000},
+      {"GIF claiming 4000 x 4000", Gif(4000, 4000, LzwOneColour(100)), 0},
+      {"flat run-length BMP, 8 bits", Bmp(1020, 600, 8, 1, {0xFFFFFF}, FlatRuns(1020, 600, 0)), 1020},
+      {"flat run-length BMP, 4 bits", Bmp(1020, 600, 4, 2, {0xFFFFFF}, FlatRuns(1020, 600, 0)), 1020},
+      {"run-length BMP claiming 4000 x 4000", Bmp(4000, 4000, 8, 1, {0xFFFFFF}, Bytes("\0\1")), 0},
+      {"baseline JPEG at two bits a block", Jpeg(FlatJpeg(2048, false, -1)), 2048},
+      {"progressive JPEG at one bit a block", Jpeg(FlatJpeg(2048, true, -1)), 2048},
+      {"JPEG claiming 8000 x 8000", Jpeg(FlatJpeg(8000, false, 4)), 0},
   };
   for (const Case& c : cases) {
     write_file("t.img", c.bytes);
