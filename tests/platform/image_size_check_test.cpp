@@ -18,21 +18,7 @@ using image_bytes::Gif;
 using image_bytes::Jpeg;
 using image_bytes::JpegSpec;
 using image_bytes::LzwOneColour;
-
-struct Out {
-  std::string s;
-  Out& u8(unsigned v) {
-    s += char(v);
-    return *this;
-  }
-  Out& le16(unsigned v) { return u8(v & 255).u8(v >> 8 & 255); }
-  Out& le32(uint32_t v) { return le16(v & 0xFFFF).le16(v >> 16); }
-  Out& be32(uint32_t v) { return u8(v >> 24).u8(v >> 16 & 255).u8(v >> 8 & 255).u8(v & 255); }
-  Out& raw(const std::string& bytes) {
-    s += bytes;
-    return *this;
-  }
-};
+using image_bytes::Out;
 
 // A 24-bit BMP header over `data_bytes` bytes of pixel rows.
 Out BmpHeader(int w, int h, uint32_t data_bytes) {
