@@ -1,7 +1,6 @@
 // Any bytes as a picture file: image_load either refuses them or gives an image of a size it
 // can hold, and no decoder reads or writes out of bounds on the way.
 #include <cstdlib>
-#include <fstream>
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -12,10 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::RunBegin();
-  {
-    std::ofstream out("fuzz.img", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  }
+  fuzz_support::WriteInput("fuzz.img", data, size);
   const Handle image = image_load("fuzz.img");
   if (image != -1) {
     if (image > -2 || image_width(image) < 1 || image_height(image) < 1) std::abort();

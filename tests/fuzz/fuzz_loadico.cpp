@@ -3,7 +3,6 @@
 // hook turns into ProgramEnded here. Each input is tried in the work folder, because PNG
 // frames go through a temporary file in the current folder.
 #include <cstdint>
-#include <fstream>
 
 #include "editor/model/icon_loader.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -19,10 +18,7 @@ void load(const char* name, int16_t frame) {
 }
 
 void try_input(const uint8_t* data, size_t size) {
-  {
-    std::ofstream out("fuzz.ico", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  }
+  fuzz_support::WriteInput("fuzz.ico", data, size);
   int count = 0;
   try {
     count = LOADICO("fuzz.ico", -1);

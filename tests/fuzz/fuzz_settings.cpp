@@ -63,10 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::RunBegin();
-  {
-    std::ofstream out("editor.ini", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  }
+  fuzz_support::WriteInput("editor.ini", data, size);
   try {
     const Values first = LoadScrambled();
     for (float f : first.f32)

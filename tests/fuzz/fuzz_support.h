@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,11 @@ inline void RunBegin() {
 }
 
 inline void RunEnd() { std::filesystem::current_path(home); }
+
+// The input as a file of the work folder, which the loaders read by name.
+inline void WriteInput(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
 
 }  // namespace fuzz_support

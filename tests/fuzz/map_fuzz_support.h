@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 
 #include "tests/fuzz/fuzz_support.h"
 
@@ -16,8 +15,7 @@ inline void Start(int* argc, char*** argv, const char* name) {
 // Enters the work folder with a fresh run state and the input as "fuzz.map"; End leaves it.
 inline void Prepare(const uint8_t* data, size_t size) {
   fuzz_support::RunBegin();
-  std::ofstream out("fuzz.map", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  fuzz_support::WriteInput("fuzz.map", data, size);
 }
 
 inline void End() { fuzz_support::RunEnd(); }
