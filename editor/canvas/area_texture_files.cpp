@@ -1,6 +1,7 @@
 // New textures that the area tools make, written as files.
 #include "editor/canvas/area_tools.h"
 #include "editor/canvas/texture_tools.h"
+#include "editor/model/map_document.h"
 #include "editor/model/model.h"
 
 std::string SaveTextureFile(Handle image, float& n) {

@@ -1,4 +1,5 @@
 #include "editor/canvas/texture_tools.h"
+#include "editor/model/map_document.h"
 
 #include "editor/model/model.h"
 #include "platform/platform.h"
@@ -35,10 +36,6 @@ int32_t RotateCurrentTexture(float angle) {
 
 std::string RotatedTextureFile(float n) {
   return dir_current() + "\\textures\\" + "Rotated_texture" + number_text_f32(n) + ".PNG";
-}
-
-void MakeTextureFolder() {
-  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
 }
 
 std::string NextRotatedTextureFile() {

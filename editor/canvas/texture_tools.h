@@ -9,8 +9,6 @@ int32_t RotateCurrentTexture(float angle);
 // The path "Rotated_texture N.PNG" of number `n` in the texture folder: the one name scheme
 // of every texture file the editor makes.
 std::string RotatedTextureFile(float n);
-// Makes the texture folder "TEXTURES" when it is missing.
-void MakeTextureFolder();
 // The first free "Rotated_texture N.PNG" path in the texture folder, which is made when
 // missing so that saving under the name can succeed.
 std::string NextRotatedTextureFile();

@@ -150,19 +150,11 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
-// Whether the texture folder is there or could be made; a folder that cannot be made is
-// reported once, not once more for every texture that cannot go into it.
-bool TextureFolderReady() {
-  if (dir_exists("TEXTURES")) return true;
-  const size_t errors = error_log().size();
-  dir_make("TEXTURES");
-  return error_log().size() == errors;
-}
-
 // Each usable texture written out into "TEXTURES", or found there already; answers the paths,
 // "" where the name was refused or its file could not be written.
 std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
-  const bool folder = TextureFolderReady();
+  // A folder that cannot be made is reported once, not again for every texture.
+  const bool folder = MakeTextureFolder();
   std::vector<std::string> paths;
   NameChains chains;
   for (size_t k = 0; k < m.Entries.size(); ++k) {

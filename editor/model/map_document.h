@@ -29,6 +29,9 @@ std::string NumberedFileName(const std::string& name, float number);
 void LoadMap(const std::string& path);
 int32_t LoadTextureImage(const std::string& path);
 
+// Makes the texture folder "TEXTURES" when it is missing (a failure is reported once, by the
+// folder operation); true when the folder is there.
+bool MakeTextureFolder();
 // Appends a texture entry after the last one of TextureList.
 void AppendTexture(int32_t image, const std::string& path);
 // Frees every loaded texture and leaves one empty entry; CurrentTexture becomes 0.

@@ -1,9 +1,14 @@
-// Growing and emptying the texture list, emptying the painted layers, and the tests whether
+// The texture folder, growing and emptying the texture list, emptying the painted layers, and the tests whether
 // anything is left.
 #include <algorithm>
 
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
+
+bool MakeTextureFolder() {
+  if (!dir_exists("TEXTURES")) dir_make("TEXTURES");
+  return dir_exists("TEXTURES");
+}
 
 void AppendTexture(int32_t image, const std::string& path) {
   array_redim_preserve(TextureList, TextureList.hi + 1);
