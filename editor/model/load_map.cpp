@@ -36,23 +36,23 @@ struct FileBytesRead {
   bool same = false;  // the bytes equal those compared with
 };
 
-// The first `length` bytes of the file at `path`, read a piece at a time (the file is the
-// user's, of any size): their hash, and whether they equal `bytes` when it is given.
-FileBytesRead ReadFileBytes(const std::string& path, size_t length,
-                            const std::vector<uint8_t>* bytes) {
+// The first `bytes.size()` bytes of the file at `path`, read a piece at a time (the file is
+// the user's, of any size): their hash, and whether they equal `bytes`.
+FileBytesRead ReadFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const size_t length = bytes.size();
   FileBytesRead r;
   int file = file_number_next();
   if (!FileOpenChecked(path, FILE_BINARY, file)) return r;
   r.opened = true;
   r.hash = ContentHash(nullptr, 0);
-  r.same = bytes != nullptr;
+  r.same = true;
   std::vector<uint8_t> piece(std::min(kFilePiece, length));
   for (size_t at = 0; at < length; at += kFilePiece) {
     const size_t count = std::min(kFilePiece, length - at);
     file_get(file, static_cast<int64_t>(at) + 1, piece.data(), count);
     r.hash = ContentHash(piece.data(), count, r.hash);
     r.same = r.same && std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count),
-                                  bytes->begin() + static_cast<std::ptrdiff_t>(at));
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(at));
   }
   file_close(file);
   return r;
@@ -61,7 +61,7 @@ FileBytesRead ReadFileBytes(const std::string& path, size_t length,
 // Whether the file at `path` holds exactly `bytes`.
 bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (file_stamp(path).Length != static_cast<int64_t>(bytes.size())) return false;
-  return ReadFileBytes(path, bytes.size(), &bytes).same;
+  return ReadFileBytes(path, bytes).same;
 }
 
 using ContentKey = std::pair<int64_t, uint64_t>;  // length, hash
@@ -85,20 +85,22 @@ ContentKey KeyOf(const std::vector<uint8_t>& bytes) {
   return {static_cast<int64_t>(bytes.size()), ContentHash(bytes.data(), bytes.size())};
 }
 
-// The number of a file of the chain that holds `bytes` (whose key is `key`), among those of
-// their length (read now, once); -1 when none does.
+// The number of a file of the chain that holds `bytes` (whose key is `key`); -1 when none
+// does. A file of their length not read yet is read now, once: compared while it is hashed.
 float FindHolder(NameChain& c, const std::string& name, const std::vector<uint8_t>& bytes,
                  const ContentKey& key) {
-  const int64_t length = key.first;
-  auto [from, to] = c.unread.equal_range(length);
-  for (auto it = from; it != to; ++it) {
-    const FileBytesRead r = ReadFileBytes(TexturePath(name, it->second), bytes.size(), nullptr);
-    if (r.opened) c.read.emplace(ContentKey{length, r.hash}, it->second);
-  }
-  c.unread.erase(from, to);
   auto [first, last] = c.read.equal_range(key);
   for (auto it = first; it != last; ++it)
     if (FileHolds(TexturePath(name, it->second), bytes)) return it->second;
+  auto [from, to] = c.unread.equal_range(key.first);
+  while (from != to) {
+    const float number = from->second;
+    from = c.unread.erase(from);
+    const FileBytesRead r = ReadFileBytes(TexturePath(name, number), bytes);
+    if (!r.opened) continue;
+    c.read.emplace(ContentKey{key.first, r.hash}, number);
+    if (r.same) return number;
+  }
   return -1;
 }
 
