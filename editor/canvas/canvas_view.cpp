@@ -110,11 +110,13 @@ std::vector<LineRun> GridLineRuns(int first, int last) {
 // pixel, too far apart for the memory to be fetched ahead.
 void WholeGridLines() {
   const int right = GridLastX + BoxSide, bottom = GridLastY + BoxSide;
-  const std::vector<LineRun> columns = GridLineRuns(GridFirstX, GridLastX);
+  // The canvas never changes its place: its lines are found once.
+  static const std::vector<LineRun> columns = GridLineRuns(GridFirstX, GridLastX);
+  static const std::vector<LineRun> rows = GridLineRuns(GridFirstY, GridLastY);
   for (int y = GridFirstY; y <= bottom; y += CellSize)
     for (const LineRun& run : columns)
       box_fill(run.first, y, run.last, std::min(y + CellSize - 1, bottom), GridColor);
-  for (const LineRun& run : GridLineRuns(GridFirstY, GridLastY))
+  for (const LineRun& run : rows)
     box_fill(GridFirstX, run.first, right, run.last, GridColor);
 }
 
