@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace {
 
 constexpr int MOST_SIDE = 32768;  // as the image decoder allows for every other format
@@ -20,9 +22,6 @@ struct RleHeader {
   int width = 0, height = 0;
   int bits = 0;  // 8 or 4 a pixel
 };
-
-uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const unsigned char* p) { return le16(p) | le16(p + 2) << 16; }
 
 // The file header and the first 40 bytes of the information header, which every header that
 // can declare compression begins with.

@@ -49,6 +49,7 @@ static void checked_grow(stbi__jpeg* j) {
 #include "platform/bmp_rle.h"
 #include "platform/image_decoder.h"
 #include "platform/jpeg_check.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -60,12 +61,8 @@ int64_t bmp_declared_height(std::FILE* f) {
   const size_t got = std::fread(head, 1, sizeof head, f);
   std::clearerr(f);
   std::fseek(f, mark, SEEK_SET);
-  auto le32 = [&](int at) {
-    return uint32_t(head[at]) | uint32_t(head[at + 1]) << 8 | uint32_t(head[at + 2]) << 16 |
-           uint32_t(head[at + 3]) << 24;
-  };
-  if (got != sizeof head || head[0] != 'B' || head[1] != 'M' || le32(14) < 40) return 0;
-  return int32_t(le32(22));
+  if (got != sizeof head || head[0] != 'B' || head[1] != 'M' || le32(head + 14) < 40) return 0;
+  return int32_t(le32(head + 22));
 }
 
 }  // namespace
@@ -75,12 +72,13 @@ bool image_file_info(std::FILE* f, int64_t, int& width, int& height, int& channe
     channels = 3;
     return bmp_rle_info(f, width, height);
   }
-  if (!jpeg_segments_sound(f, JPEG_HEADER) || bmp_declared_height(f) == INT_MIN ||
+  const int64_t bmp_height = bmp_declared_height(f);
+  if (!jpeg_segments_sound(f, JPEG_HEADER) || bmp_height == INT_MIN ||
       !stbi_info_from_file(f, &width, &height, &channels))
     return false;
   // A BMP stored top row first declares a negative height, which the decoder's size query
   // passes on as it is.
-  if (height < 0 && bmp_declared_height(f) < 0) height = -height;
+  if (height < 0 && bmp_height < 0) height = -height;
   return true;
 }
 

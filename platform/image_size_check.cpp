@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/raster.h"
 
 namespace {
@@ -41,9 +42,6 @@ Packing densest(Format format) {
 bool starts(const unsigned char* head, size_t size, const char* magic, size_t length) {
   return size >= length && std::memcmp(head, magic, length) == 0;
 }
-
-int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16; }
 
 // A JPEG's start-of-image marker, after any number of 0xFF fill bytes, as the decoder takes it.
 bool jpeg_start(const unsigned char* head, size_t size) {
