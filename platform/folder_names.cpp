@@ -4,7 +4,6 @@
 // whoever makes it. A change the watch cannot report (a network file system changed from
 // another machine) still shows in the folder's times, size or link count, which are compared
 // on every use; a folder that cannot be watched is listed afresh each time.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -77,17 +76,11 @@ Kept kept;
 
 void add_name(Names& names, const std::string& name) { names.emplace(string_upper(name), name); }
 
-// Every entry but "." and "..", read from an open folder (which it closes).
+// Every entry of an open folder (which it closes).
 bool list_names(int fd, Names& names) {
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return false;
-  }
-  while (dirent* e = readdir(dir))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      add_name(names, e->d_name);
-  closedir(dir);
+  std::vector<std::string> entries;
+  if (!folder_entries(fd, entries)) return false;
+  for (const std::string& name : entries) add_name(names, name);
   return true;
 }
 

@@ -18,15 +18,11 @@
 
 namespace {
 
-std::vector<std::string> entry_names(const std::string& folder) {
+// The current folder's entries, sorted.
+std::vector<std::string> current_entry_names() {
   std::vector<std::string> names;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return names;
-  while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) folder_entries(fd, names);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -64,6 +60,20 @@ bool parent_exists(const std::string& path) {
 }
 
 }  // namespace
+
+bool folder_entries(int fd, std::vector<std::string>& names) {
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(dir);
+  return true;
+}
 
 std::string path_resolve(const std::string& name) {
   std::string unified = name;
@@ -150,7 +160,7 @@ bool file_rename(const std::string& from, const std::string& to) {
 // A name holding CR or LF cannot be told apart from two names, so it is left out.
 void dir_list_to_file(const std::string& name) {
   std::string listing;
-  for (const std::string& entry : entry_names(""))
+  for (const std::string& entry : current_entry_names())
     if (entry.find_first_of("\r\n") == std::string::npos) listing += entry + "\r\n";
   std::string path = path_resolve(name);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // 53 when the name is missing from an existing folder, 76 when the folder is missing,
 // 70 when access is refused (a folder opened as a file included), 75 otherwise.
 int path_error(int host_error, const std::string& path);
+
+// Every entry of an open folder but "." and ".."; the folder is closed. False when it cannot
+// be read as a folder.
+bool folder_entries(int fd, std::vector<std::string>& names);
 
 // The entry of `folder` ("" for the current one) whose name differs from `component` only in
 // letter case, the first of them in sorted order; "" when there is none.
