@@ -245,14 +245,21 @@ void screen_opened(int w, int h) {
 
 // Events are served at most every half millisecond: the programs' busy loops poll
 // far more often than that, and each serve costs a round trip to the X server.
+// The automatic display shows the display page again this often while nothing is presented.
+constexpr double AUTO_REFRESH = 1.0 / 30.0;
+
+bool auto_refreshing() {
+  const auto& s = state();
+  return s.auto_display && s.id != 0 && !s.box_active;
+}
+
 void pump() {
   static double last = -1.0;
   double t = window::now();
   if (t - last < 0.0005 && t >= last) return;
   last = t;
   window::events_serve();
-  auto& s = state();
-  if (s.auto_display && s.id != 0 && !s.box_active && t - s.auto_shown_at >= 1.0 / 30.0)
+  if (auto_refreshing() && t - state().auto_shown_at >= AUTO_REFRESH)
     window::present_auto_refresh();
 }
 
@@ -261,10 +268,9 @@ void pump() {
 constexpr double LONGEST_REST = 0.01;
 
 double rest_before_pump(double left) {
-  const auto& s = state();
   double rest = std::min(left, LONGEST_REST);
-  if (s.auto_display && s.id != 0 && !s.box_active)
-    rest = std::min(rest, std::max(0.0005, s.auto_shown_at + 1.0 / 30.0 - window::now()));
+  if (auto_refreshing())
+    rest = std::min(rest, std::max(0.0005, state().auto_shown_at + AUTO_REFRESH - window::now()));
   return rest;
 }
 
@@ -415,14 +421,19 @@ void close_messages_watch() {
   focus_messages_watch();
 }
 
-Bool is_close_message(Display*, XEvent* e, XPointer) {
+bool is_close_message(const XEvent* e) {
   const auto& s = state();
   return e->type == ClientMessage && e->xclient.window == s.x_window && e->xclient.format == 32 &&
          static_cast<Atom>(e->xclient.data.l[0]) == s.delete_atom;
 }
 
-Bool is_focus_lost(Display*, XEvent* e, XPointer) {
+bool is_focus_lost(const XEvent* e) {
   return e->type == FocusOut && e->xfocus.window == state().x_window;
+}
+
+// The window's own messages, taken off the queue before freeglut sees it.
+Bool is_own_message(Display*, XEvent* e, XPointer) {
+  return is_close_message(e) || is_focus_lost(e);
 }
 
 void close_messages_take() {
@@ -433,11 +444,12 @@ void close_messages_take() {
       xlib_symbol("XCheckIfEvent"));
   if (check == nullptr) return;
   XEvent e;
-  while (check(static_cast<Display*>(s.x_display), &e, is_close_message, nullptr))
-    input_close_request();
-  bool focus_lost = false;
-  while (check(static_cast<Display*>(s.x_display), &e, is_focus_lost, nullptr)) focus_lost = true;
-  if (focus_lost) input_keys_forget();
+  while (check(static_cast<Display*>(s.x_display), &e, is_own_message, nullptr)) {
+    if (is_close_message(&e))
+      input_close_request();
+    else
+      input_keys_forget();
+  }
 }
 
 bool window_ensure() {
