@@ -173,6 +173,16 @@ class EditorOnDisplay : public display_test::DisplaySuite {
     Key("Return");
   }
 
+  // "Add Texture", then a click on the second row of the picker's list: that texture is added
+  // and selected.
+  void AddTextureThroughPicker() {
+    ClickButton(AddTexture.x, AddTexture.y);
+    ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
+    display_test::pause(0.3);
+    Click(300, 230);
+    ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
+  }
+
   // Polls a condition that is not on the screen (a file, a setting) until it holds.
   template <class Pred>
   bool Eventually(Pred pred, double seconds = 15) {

@@ -149,11 +149,7 @@ class EditorToViewer : public EditorOnDisplay {
 
 TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
-  ClickButton(AddTexture.x, AddTexture.y);
-  ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
-  display_test::pause(0.3);
-  Click(300, 230);  // the second texture of the list
-  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes with the texture chosen";
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
   display_test::pause(0.3);
 
   // A ring of walls round the viewer's starting cell, file cell (5, 5), which is the editor's
