@@ -24,14 +24,6 @@ bool LooksLike(const Shot& s, int column, int row, int ref_column, int ref_row) 
 
 class EditorArea : public EditorOnDisplay {
  protected:
-  // "Add Texture" with the second file of the picker's list; the new texture is selected.
-  void AddTexture() {
-    ClickButton(editor_e2e::AddTexture.x, editor_e2e::AddTexture.y);
-    ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
-    display_test::pause(0.3);
-    Click(300, 230);
-    ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
-  }
   static void PaintCell(int column, int row) {
     Click(CellX(column), CellY(row));
     display_test::pause(0.15);
@@ -56,7 +48,7 @@ class EditorArea : public EditorOnDisplay {
 
 TEST_F(EditorArea, SelectAnAreaWithTheRightButtonAndClearItFromTheMenu) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
-  ASSERT_NO_FATAL_FAILURE(AddTexture());
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
   for (int row = 2; row <= 4; ++row)
     for (int column = 2; column <= 5; ++column) PaintCell(column, row);
   MouseAway();

@@ -13,14 +13,6 @@ namespace {
 
 class Editor : public EditorOnDisplay {
  protected:
-  // "Add Texture", then a click on the second row of the picker's list.
-  void AddTextureThroughPicker() {
-    ClickButton(AddTexture.x, AddTexture.y);
-    ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
-    display_test::pause(0.3);
-    Click(300, 230);
-    ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
-  }
   // The map file `name` in the map folder, checked by the map reader's header test.
   bool MapSaved(const std::string& name) {
     std::string path;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,24 +20,16 @@ using display_test::Shot;
 constexpr int Width = 1024, Height = 768;
 
 // A copy of the runnable folder: the program, its icons, caption font and textures, and an
-// empty map folder. Removed again by Remove.
+// empty map folder. Removed again by display_test::folder_remove.
 inline std::string MakeEditorFolder() {
-  namespace fs = std::filesystem;
-  char pattern[] = "/tmp/editor_e2e_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return "";
-  const std::string folder = pattern;
-  const fs::path run = RUN_DIR;
-  fs::copy_file(run / "editor", folder + "/editor");
-  fs::copy_file(run / "arial.ttf", folder + "/arial.ttf");
-  fs::copy(run / "ico", folder + "/ico");
-  fs::copy(run / "textures", folder + "/textures");
-  fs::create_directory(folder + "/map");
+  const std::string folder =
+      display_test::folder_copy(RUN_DIR, {"editor", "arial.ttf", "ico", "textures"});
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::create_directory(folder + "/map", ec)) {
+    display_test::folder_remove(folder);
+    return "";
+  }
   return folder;
-}
-
-inline void RemoveFolder(const std::string& folder) {
-  std::error_code ignored;
-  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
 // The files of `folder` whose names, compared without regard to case, equal `name`.
@@ -147,7 +138,7 @@ class EditorOnDisplay : public display_test::DisplaySuite {
   }
   void TearDown() override {
     if (editor_.pid > 0) display_test::kill_child(editor_);
-    RemoveFolder(folder_);
+    display_test::folder_remove(folder_);
   }
 
   // Starts the editor and answers whether its toolbar came up.
@@ -171,6 +162,16 @@ class EditorOnDisplay : public display_test::DisplaySuite {
     ASSERT_TRUE(WaitFor(NameTypingShown)) << "the strip takes the click";
     Type(name);
     Key("Return");
+  }
+
+  // "Add Texture", then a click on the second row of the picker's list: that texture is added
+  // and selected.
+  void AddTextureThroughPicker() {
+    ClickButton(AddTexture.x, AddTexture.y);
+    ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
+    display_test::pause(0.3);
+    Click(300, 230);
+    ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
   }
 
   // Polls a condition that is not on the screen (a file, a setting) until it holds.

@@ -28,8 +28,6 @@ constexpr Button DrawFloor{645, 680}, DrawWall{585, 680};
 int CellX(int column) { return 25 * column + 11; }
 int CellY(int row) { return 25 * row + 6; }
 
-void Tool(const std::vector<std::string>& args) { display_test::run_tool(args); }
-
 void ClickCell(int column, int row) {
   Click(CellX(column), CellY(row));
   display_test::pause(0.15);
@@ -71,7 +69,6 @@ void BlockDrag(int c1, int r1, int c2, int r2) {
 bool MouseModeListShown(const Shot& s) {
   return GridSetupShown(s) && display_test::near(s.at(579, 440), 0xFFFFFF, 2);
 }
-
 
 // The viewer's picture: the dark bar over the bottom 100 rows, and many colours above it,
 // as only textured faces give.
@@ -152,11 +149,7 @@ class EditorToViewer : public EditorOnDisplay {
 
 TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
-  ClickButton(AddTexture.x, AddTexture.y);
-  ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
-  display_test::pause(0.3);
-  Click(300, 230);  // the second texture of the list
-  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes with the texture chosen";
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
   display_test::pause(0.3);
 
   // A ring of walls round the viewer's starting cell, file cell (5, 5), which is the editor's

@@ -4,9 +4,7 @@
 // viewer writes the map's textures into "SWAPP" beside itself, and two viewers sharing one
 // folder would write the files the other is reading.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,19 +51,10 @@ class ViewerOnDisplay : public display_test::DisplaySuite {
   void SetUp() override {
     DisplaySuite::SetUp();
     if (IsSkipped()) return;
-    namespace fs = std::filesystem;
-    char pattern[] = "/tmp/viewer_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    const fs::path run = RUN_DIR;
-    for (const char* program : {"viewer", "viewer-demo"})
-      fs::copy_file(run / program, fs::path(folder_) / program);
-    fs::copy(run / "map", fs::path(folder_) / "map");
+    folder_ = display_test::folder_copy(RUN_DIR, {"viewer", "viewer-demo", "map"});
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { display_test::folder_remove(folder_); }
 
   std::string Program(const std::string& name) const { return folder_ + "/" + name; }
 

@@ -159,6 +159,27 @@ std::string program_path(const std::string& name) {
   return std::string(WINDOW_PROGRAMS_DIR) + "/" + name;
 }
 
+std::string folder_copy(const std::string& run_dir, const std::vector<std::string>& entries) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/run_folder_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string folder = pattern;
+  for (const std::string& entry : entries) {
+    std::error_code ec;
+    fs::copy(fs::path(run_dir) / entry, fs::path(folder) / entry, ec);
+    if (ec) {
+      folder_remove(folder);
+      return "";
+    }
+  }
+  return folder;
+}
+
+void folder_remove(const std::string& folder) {
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
 Child spawn(const std::vector<std::string>& args, bool with_display,
             const std::vector<std::string>& env) {
   Child c;

@@ -34,6 +34,13 @@ class DisplaySuite : public testing::Test {
   }
 };
 
+// A private copy of some entries (programs, files, folders) of the runnable folder `run_dir`
+// in a new folder under /tmp, for programs that write beside themselves: what one test's
+// programs write is never seen by another test, and nothing lands in the build. "" when it
+// cannot be made whole. Removed again by folder_remove.
+std::string folder_copy(const std::string& run_dir, const std::vector<std::string>& entries);
+void folder_remove(const std::string& folder);
+
 struct Child {
   pid_t pid = -1;
   int out = -1;          // the child's standard output
