@@ -37,9 +37,9 @@ inline void FrameMemcpy(benchmark::State& state) {
   MemcpyLoop(state, size_t(FrameW) * FrameH * sizeof(uint32_t));
 }
 
-// The bytes of a 16 by 16 24-bit BMP file whose pixels depend on `seed`.
-inline std::string SmallBmp(int seed) {
-  const int w = 16, h = 16, row = w * 3, data = row * h;
+// The bytes of a `w` by `h` 24-bit BMP file whose pixels depend on `seed`.
+inline std::string SmallBmp(int seed, int w = 16, int h = 16) {
+  const int row = (w * 3 + 3) / 4 * 4, data = row * h;
   std::string b = "BM";
   auto i32 = [&](int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));

@@ -21,22 +21,6 @@ namespace fs = std::filesystem;
 
 std::string root;  // the bench's private folder
 
-// The bytes of a 1 by 1 24-bit BMP file: the smallest picture a map is likely to carry.
-std::string TinyBmp(int seed) {
-  std::string b = "BM";
-  auto i32 = [&](int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(uint32_t(v) >> (8 * i)));
-  };
-  i32(58), i32(0), i32(54), i32(40), i32(1), i32(1);
-  b += std::string("\x01\x00\x18\x00", 4);
-  i32(0), i32(4), i32(2835), i32(2835), i32(0), i32(0);
-  b.push_back(static_cast<char>(seed));
-  b.push_back(static_cast<char>(seed >> 8));
-  b.push_back(static_cast<char>(seed >> 16));
-  b.push_back(0);
-  return b;
-}
-
 // "<root>/many<count>.MAP": `count` textures of their own, each painted on one cell.
 std::string MakeMap(int count) {
   const std::string path = root + "/many" + std::to_string(count) + ".MAP";
@@ -46,7 +30,8 @@ std::string MakeMap(int count) {
     char name[32];
     std::snprintf(name, sizeof name, "tile_%05d.bmp", i);
     textures[static_cast<size_t>(i)].Name = name;
-    const std::string bytes = TinyBmp(i);
+    // A 1 by 1 BMP: the smallest picture a map is likely to carry.
+    const std::string bytes = bench::SmallBmp(i, 1, 1);
     textures[static_cast<size_t>(i)].Bytes.assign(bytes.begin(), bytes.end());
   }
   const int32_t w = 100, h = (count + w - 1) / w;

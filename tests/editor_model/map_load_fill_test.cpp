@@ -2,6 +2,8 @@
 // before and however the map's rows fall into the loader's reads; the texts it prints.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
@@ -177,18 +179,16 @@ TEST_F(MapLoadFillTest, ComputedAndLookedUpHandlesAgree) {
 // made anew.
 TEST_F(MapLoadFillTest, AMapOfTheSameSizeKeepsTheGridsStorage) {
   WriteFile("m.map", PatternMap(10, 8));
-  const void* before[] = {WallGrid.data.data(),        FloorGrid.data.data(),
-                          CeilingGrid.data.data(),     CellKindGrid.data.data(),
-                          ObjectGrid.data.data(),      SoundGrid.data.data(),
-                          WallHeightGrid.data.data(),  CeilingHeightGrid.data.data(),
-                          FloorHeightGrid.data.data()};
+  auto storage = [] {
+    return std::array<const void*, 9>{
+        WallGrid.data.data(),       FloorGrid.data.data(),        CeilingGrid.data.data(),
+        CellKindGrid.data.data(),   ObjectGrid.data.data(),       SoundGrid.data.data(),
+        WallHeightGrid.data.data(), CeilingHeightGrid.data.data(), FloorHeightGrid.data.data()};
+  };
+  const std::array<const void*, 9> before = storage();
   LoadMap("m.map");
   ExpectPattern(10, 8);
-  const void* after[] = {WallGrid.data.data(),        FloorGrid.data.data(),
-                         CeilingGrid.data.data(),     CellKindGrid.data.data(),
-                         ObjectGrid.data.data(),      SoundGrid.data.data(),
-                         WallHeightGrid.data.data(),  CeilingHeightGrid.data.data(),
-                         FloorHeightGrid.data.data()};
+  const std::array<const void*, 9> after = storage();
   for (int g = 0; g < 9; ++g) EXPECT_EQ(before[g], after[g]) << "grid " << g;
 }
 

@@ -24,6 +24,10 @@ class LoadTexturesTest : public ModelTest {
     fs::create_directory("TEXTURES");
     headless::box_answers(std::vector<bool>(50, true));
   }
+  static void EmptyTextureFolder() {
+    fs::remove_all("TEXTURES");
+    fs::create_directory("TEXTURES");
+  }
   // Files already in the folder, each dated long ago so that any write shows.
   void Place(const std::map<std::string, std::string>& files) {
     for (const auto& [name, bytes] : files) {
@@ -56,8 +60,7 @@ class LoadTexturesTest : public ModelTest {
 TEST_F(LoadTexturesTest, TheSameBytesUnderTheNameInAnyCaseAreUsedAsTheyStand) {
   for (const char* mine : {"BRICKS.PNG", "bricks.png", "Bricks.Png"}) {
     SCOPED_TRACE(mine);
-    fs::remove_all("TEXTURES");
-    fs::create_directory("TEXTURES");
+    EmptyTextureFolder();
     Place({{mine, kMine}});
     LoadTextures({{"BRICKS.PNG", kMine}});
     EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{mine, kMine}}));
@@ -94,8 +97,7 @@ TEST_F(LoadTexturesTest, OtherBytesGoToTheNextFreeNumberedName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all("TEXTURES");
-    fs::create_directory("TEXTURES");
+    EmptyTextureFolder();
     Place(c.placed);
     LoadTextures({{c.name, kTheirs}});
     std::map<std::string, std::string> want = c.placed;

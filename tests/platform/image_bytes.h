@@ -2,6 +2,8 @@
 // bytes a fault or a format needs.
 #pragma once
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -59,6 +61,41 @@ inline std::string PaletteRows(const std::vector<std::vector<int>>& rows, int bi
     data += row;
   }
   return data;
+}
+
+inline std::string PngChunk(const std::string& type, const std::string& data) {
+  Out o;
+  o.be32(uint32_t(data.size())).raw(type).raw(data);
+  std::string both = type + data;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(both.data()), uInt(both.size()));
+  return o.be32(uint32_t(crc)).s;
+}
+
+inline std::string Deflated(const std::string& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+            reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
+// A PNG of the given depth and colour type whose rows (filter byte included) are `rows`,
+// its image data split into the given chunks (an empty first chunk among them, say), and
+// the chunks `before_data` between its header and its data.
+inline std::string Png(int w, int h, int depth, int colour, const std::string& rows,
+                       const std::vector<size_t>& splits = {}, const std::string& before_data = "") {
+  Out ihdr;
+  ihdr.be32(w).be32(h).u8(depth).u8(colour).u8(0).u8(0).u8(0);
+  std::string png = "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", ihdr.s) + before_data;
+  std::string data = Deflated(rows);
+  size_t from = 0;
+  for (size_t at : splits) {
+    png += PngChunk("IDAT", data.substr(from, at - from));
+    from = at;
+  }
+  png += PngChunk("IDAT", data.substr(from));
+  return png + PngChunk("IEND", "");
 }
 
 // A one-component JPEG whose every 8x8 block is flat mid-grey, coded as tightly as the format

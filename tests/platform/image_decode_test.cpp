@@ -2,7 +2,6 @@
 // channel count the file holds; the preview made at the size it is shown draws exactly what the
 // whole picture draws there; and the budget for the pixels of images held at once.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,9 +18,13 @@
 #include "platform/image_decoder.h"
 #include "platform/image_store.h"
 #include "platform/raster.h"
+#include "tests/platform/image_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using image_bytes::Out;
+using image_bytes::PngChunk;
 
 constexpr int W = 37, H = 23;
 
@@ -38,27 +41,6 @@ std::vector<uint8_t> Samples(int channels) {
   return s;
 }
 
-struct Bytes {
-  std::string s;
-  Bytes& u8(unsigned v) {
-    s += char(v);
-    return *this;
-  }
-  Bytes& be16(unsigned v) { return u8(v >> 8 & 255).u8(v & 255); }
-  Bytes& be32(uint32_t v) { return be16(v >> 16).be16(v & 0xFFFF); }
-  Bytes& le16(unsigned v) { return u8(v & 255).u8(v >> 8 & 255); }
-  Bytes& raw(const std::string& bytes) {
-    s += bytes;
-    return *this;
-  }
-};
-
-std::string Chunk(const std::string& type, const std::string& data) {
-  const std::string both = type + data;
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(both.data()), uInt(both.size()));
-  return Bytes().be32(uint32_t(data.size())).raw(both).be32(uint32_t(crc)).s;
-}
-
 // A PNG of W by H pixels of the given depth and colour type, `row_bytes` sample bytes a row
 // taken from Sample, and the chunks given between its header and its data.
 std::string Png(int depth, int colour, int row_bytes, const std::string& before_data = "") {
@@ -67,32 +49,25 @@ std::string Png(int depth, int colour, int row_bytes, const std::string& before_
     rows += '\0';
     for (int i = 0; i < row_bytes; ++i) rows += char(Sample(i, y, 0));
   }
-  uLongf size = compressBound(uLong(rows.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 9);
-  packed.resize(size);
-  const std::string ihdr = Bytes().be32(W).be32(H).u8(depth).u8(colour).u8(0).u8(0).u8(0).s;
-  return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + before_data + Chunk("IDAT", packed) +
-         Chunk("IEND", "");
+  return image_bytes::Png(W, H, depth, colour, rows, {}, before_data);
 }
 
 std::string Palette(int entries) {
   std::string p;
   for (int i = 0; i < entries * 3; ++i) p += char(Sample(i, 7, 1));
-  return Chunk("PLTE", p);
+  return PngChunk("PLTE", p);
 }
 
 std::string Alphas(int entries) {
   std::string a;
   for (int i = 0; i < entries; ++i) a += char(Sample(i, 3, 3));
-  return Chunk("tRNS", a);
+  return PngChunk("tRNS", a);
 }
 
 // A GIF of W by H pixels over a four-colour table, colour 2 transparent, written with a clear
 // code before every second pixel so that every code keeps three bits.
 std::string Gif() {
-  Bytes g;
+  Out g;
   g.raw("GIF89a").le16(W).le16(H).u8(0xF1).u8(0).u8(0);
   for (int i = 0; i < 12; ++i) g.u8(Sample(i, 1, 2));
   g.u8(0x21).u8(0xF9).u8(4).u8(1).le16(0).u8(2).u8(0);
@@ -117,17 +92,6 @@ std::string Gif() {
   return g.u8(0).u8(0x3B).s;
 }
 
-std::string Written(int (*write)(const char*, int, int, int, const void*), int channels) {
-  const std::vector<uint8_t> s = Samples(channels);
-  write("w.tmp", W, H, channels, s.data());
-  std::FILE* f = std::fopen("w.tmp", "rb");
-  std::string bytes;
-  for (int c; f && (c = std::fgetc(f)) != EOF;) bytes += char(c);
-  if (f) std::fclose(f);
-  std::remove("w.tmp");
-  return bytes;
-}
-
 int WritePng(const char* path, int w, int h, int n, const void* data) {
   return stbi_write_png(path, w, h, n, data, w * n);
 }
@@ -136,35 +100,6 @@ int WriteBmp(const char* path, int w, int h, int n, const void* data) {
 }
 int WriteJpeg(const char* path, int w, int h, int n, const void* data) {
   return stbi_write_jpg(path, w, h, n, data, 90);
-}
-
-struct Picture {
-  const char* what;
-  std::string bytes;
-};
-
-std::vector<Picture> Pictures() {
-  return {
-      {"grey PNG", Png(8, 0, W)},
-      {"grey and alpha PNG", Png(8, 4, 2 * W)},
-      {"RGB PNG", Png(8, 2, 3 * W)},
-      {"RGBA PNG", Png(8, 6, 4 * W)},
-      {"grey PNG with a transparent shade", Png(8, 0, W, Chunk("tRNS", Bytes().be16(37).s))},
-      {"RGB PNG with a transparent colour",
-       Png(8, 2, 3 * W, Chunk("tRNS", Bytes().be16(37).be16(0).be16(200).s))},
-      {"4-bit grey PNG", Png(4, 0, (W + 1) / 2)},
-      {"16-bit RGBA PNG", Png(16, 6, 8 * W)},
-      {"palette PNG", Png(8, 3, W, Palette(256))},
-      {"palette PNG with alphas", Png(8, 3, W, Palette(256) + Alphas(200))},
-      {"2-bit palette PNG", Png(2, 3, (W + 3) / 4, Palette(4))},
-      {"written grey PNG", Written(WritePng, 1)},
-      {"written RGBA PNG", Written(WritePng, 4)},
-      {"24-bit BMP", Written(WriteBmp, 3)},
-      {"32-bit BMP", Written(WriteBmp, 4)},
-      {"GIF with a transparent colour", Gif()},
-      {"grey JPEG", Written(WriteJpeg, 1)},
-      {"colour JPEG", Written(WriteJpeg, 3)},
-  };
 }
 
 // The pixels as the decoder gives them in four channels, each made one ARGB value.
@@ -188,11 +123,48 @@ std::vector<uint32_t> PixelsOf(Handle image) {
   return std::vector<uint32_t>(p, p + size_t(image_width(image)) * size_t(image_height(image)));
 }
 
+struct Picture {
+  const char* what;
+  std::string bytes;
+};
+
 class ImageDecode : public TempFolder {
  protected:
   void TearDown() override {
     images_reset();
     TempFolder::TearDown();
+  }
+
+  static std::string Written(int (*write)(const char*, int, int, int, const void*), int channels) {
+    const std::vector<uint8_t> s = Samples(channels);
+    write("w.tmp", W, H, channels, s.data());
+    const std::string bytes = read_file("w.tmp");
+    std::remove("w.tmp");
+    return bytes;
+  }
+
+  static std::vector<Picture> Pictures() {
+    return {
+        {"grey PNG", Png(8, 0, W)},
+        {"grey and alpha PNG", Png(8, 4, 2 * W)},
+        {"RGB PNG", Png(8, 2, 3 * W)},
+        {"RGBA PNG", Png(8, 6, 4 * W)},
+        {"grey PNG with a transparent shade", Png(8, 0, W, PngChunk("tRNS", Out().be16(37).s))},
+        {"RGB PNG with a transparent colour",
+         Png(8, 2, 3 * W, PngChunk("tRNS", Out().be16(37).be16(0).be16(200).s))},
+        {"4-bit grey PNG", Png(4, 0, (W + 1) / 2)},
+        {"16-bit RGBA PNG", Png(16, 6, 8 * W)},
+        {"palette PNG", Png(8, 3, W, Palette(256))},
+        {"palette PNG with alphas", Png(8, 3, W, Palette(256) + Alphas(200))},
+        {"2-bit palette PNG", Png(2, 3, (W + 3) / 4, Palette(4))},
+        {"written grey PNG", Written(WritePng, 1)},
+        {"written RGBA PNG", Written(WritePng, 4)},
+        {"24-bit BMP", Written(WriteBmp, 3)},
+        {"32-bit BMP", Written(WriteBmp, 4)},
+        {"GIF with a transparent colour", Gif()},
+        {"grey JPEG", Written(WriteJpeg, 1)},
+        {"colour JPEG", Written(WriteJpeg, 3)},
+    };
   }
 };
 

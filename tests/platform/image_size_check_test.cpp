@@ -2,7 +2,6 @@
 // decoding, like files that do not decode; genuine files, even packed as tightly as their
 // formats allow, still load.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -19,6 +18,7 @@ using image_bytes::Jpeg;
 using image_bytes::JpegSpec;
 using image_bytes::LzwOneColour;
 using image_bytes::Out;
+using image_bytes::Png;
 
 // A 24-bit BMP header over `data_bytes` bytes of pixel rows.
 Out BmpHeader(int w, int h, uint32_t data_bytes) {
@@ -26,40 +26,6 @@ Out BmpHeader(int w, int h, uint32_t data_bytes) {
   o.raw("BM").le32(54 + data_bytes).le32(0).le32(54).le32(40).le32(w).le32(h);
   o.le16(1).le16(24).le32(0).le32(data_bytes).le32(2835).le32(2835).le32(0).le32(0);
   return o;
-}
-
-std::string PngChunk(const std::string& type, const std::string& data) {
-  Out o;
-  o.be32(uint32_t(data.size())).raw(type).raw(data);
-  std::string both = type + data;
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(both.data()), uInt(both.size()));
-  return o.be32(uint32_t(crc)).s;
-}
-
-std::string Deflated(const std::string& raw) {
-  uLongf size = compressBound(uLong(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9);
-  packed.resize(size);
-  return packed;
-}
-
-// A PNG of the given depth and colour type whose rows (filter byte included) are `rows`,
-// its image data split into the given chunks (an empty first chunk among them, say).
-std::string Png(int w, int h, int depth, int colour, const std::string& rows,
-                const std::vector<size_t>& splits = {}) {
-  Out ihdr;
-  ihdr.be32(w).be32(h).u8(depth).u8(colour).u8(0).u8(0).u8(0);
-  std::string png = "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", ihdr.s);
-  std::string data = Deflated(rows);
-  size_t from = 0;
-  for (size_t at : splits) {
-    png += PngChunk("IDAT", data.substr(from, at - from));
-    from = at;
-  }
-  png += PngChunk("IDAT", data.substr(from));
-  return png + PngChunk("IEND", "");
 }
 
 // Rows of `row_bytes` zero bytes, each after its filter byte.
