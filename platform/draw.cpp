@@ -86,29 +86,6 @@ Color foreground() {
 
 // ---------------------------------------------------------------- image copies
 
-// For each destination index t in [first, last] of a span of `dst_size` pixels, the
-// source index: `origin` plus the 0-based index, within a span of `src_size` pixels, of the
-// nearest pixel centre, reversed when `mirror`. The division is stepped, not done per
-// pixel.
-void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_size,
-              int64_t src_size, bool mirror, int64_t origin) {
-  map.resize(static_cast<size_t>(last - first + 1));
-  // j = ((2t + 1) * src_size) / (2 * dst_size) as quotient q and remainder r.
-  const int64_t den = 2 * dst_size, step = 2 * src_size;
-  const int64_t q_step = step / den, r_step = step % den;
-  const int64_t num = (2 * first + 1) * src_size;
-  int64_t q = num / den, r = num % den;
-  for (int& index : map) {
-    index = static_cast<int>(origin + (mirror ? src_size - 1 - q : q));
-    q += q_step;
-    r += r_step;
-    if (r >= den) {
-      r -= den;
-      ++q;
-    }
-  }
-}
-
 // The first and last positions of a monotonic index map whose index lies in [0, size);
 // first > last when none does.
 void span_inside(const std::vector<int>& map, int size, int& first, int& last) {
@@ -240,6 +217,26 @@ bool put_images(Handle source, Handle destination, const Image*& src, Image*& ds
 }
 
 }  // namespace
+
+// The division is stepped, not done per pixel.
+void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_size,
+              int64_t src_size, bool mirror, int64_t origin) {
+  map.resize(static_cast<size_t>(last - first + 1));
+  // j = ((2t + 1) * src_size) / (2 * dst_size) as quotient q and remainder r.
+  const int64_t den = 2 * dst_size, step = 2 * src_size;
+  const int64_t q_step = step / den, r_step = step % den;
+  const int64_t num = (2 * first + 1) * src_size;
+  int64_t q = num / den, r = num % den;
+  for (int& index : map) {
+    index = static_cast<int>(origin + (mirror ? src_size - 1 - q : q));
+    q += q_step;
+    r += r_step;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+}
 
 // ---------------------------------------------------------------- drawing
 

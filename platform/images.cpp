@@ -347,11 +347,15 @@ Handle image_load_scaled(const std::string& path, int width, int height) {
   Samples s = decode_samples(path_resolve(path), left);
   if (!s.bytes) return -1;
   auto img = image_make(width, height, IMAGE_32);
+  std::vector<int> xs, ys;
+  if (img) {
+    span_map(xs, 0, width - 1, width, s.width, false, 0);
+    span_map(ys, 0, height - 1, height, s.height, false, 0);
+  }
   for (int y = 0; img && y < height; ++y) {
-    const int64_t sy = (2 * int64_t(y) + 1) * s.height / (2 * int64_t(height));
+    const size_t sy = size_t(ys[size_t(y)]);
     for (int x = 0; x < width; ++x) {
-      const int64_t sx = (2 * int64_t(x) + 1) * s.width / (2 * int64_t(width));
-      const size_t at = (size_t(sy) * size_t(s.width) + size_t(sx)) * size_t(s.channels);
+      const size_t at = (sy * size_t(s.width) + size_t(xs[size_t(x)])) * size_t(s.channels);
       widen_samples(s.bytes + at, s.channels, &img->pixels[size_t(y) * size_t(width) + size_t(x)],
                     1);
     }
