@@ -237,6 +237,8 @@ Image* image_get_checked(Handle handle) {
   return img;
 }
 
+const Image* image_read(Handle handle) { return image_find(handle); }
+
 const Image* image_read_checked(Handle handle) {
   const Image* img = image_find(handle);
   if (!img) error_raise(ERR_INVALID_HANDLE);
@@ -365,7 +367,7 @@ Handle image_load_scaled(const std::string& path, int width, int height) {
 }
 
 Handle image_copy(Handle image, int mode) {
-  const Image* src = image_get_checked(image);
+  const Image* src = image_read_checked(image);
   if (!src) return 0;
   bool hardware = mode == IMAGE_HARDWARE;
   std::unique_ptr<Image> img;
@@ -473,7 +475,7 @@ void palette_color_set(int index, Color color, Handle image) {
 }
 
 Color pixel_get(Handle image, int x, int y) {
-  const Image* img = image_get_checked(image);
+  const Image* img = image_read_checked(image);
   if (!img || x < 0 || y < 0 || x >= img->width || y >= img->height) return 0;
   return image_color_at(*img, x, y);
 }
@@ -530,7 +532,7 @@ Handle display_get() { return 0; }
 
 // Pages of different sizes (a screen that changed size) share their top-left overlap.
 void page_copy(Handle source, Handle destination) {
-  const Image* src = image_get_checked(source);
+  const Image* src = image_read_checked(source);
   if (!src) return;
   Image* dst = image_get_checked(destination);
   if (!dst || dst == src) return;
