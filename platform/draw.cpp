@@ -16,21 +16,26 @@ bool draws_nothing(const Image& img, Color color) {
   return img.mode != IMAGE_256 && (color >> 24) == 0;
 }
 
+// Every pixel of a clipped rectangle replaced by `value`, blending nothing. One row filled,
+// the others copied from it: the copy is the faster store loop, but for a line or two of
+// pixels the call costs more than the stores.
+void fill_rows(Image& img, PixelRect r, uint32_t value) {
+  uint32_t* first = row_of(img, r.y1) + r.x1;
+  size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
+  if (n <= 2) {
+    for (int y = r.y1; y <= r.y2; ++y) std::fill_n(row_of(img, y) + r.x1, n, value);
+    return;
+  }
+  std::fill(first, first + n, value);
+  for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
+}
+
 void fill_rect(Image& img, PixelRect r, Color color) {
   if (draws_nothing(img, color) || !rect_clip(r, img)) return;
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
   if (replace) {
-    // One row filled, the others copied from it: the copy is the faster store loop, but
-    // for a line or two of pixels the call costs more than the stores.
-    uint32_t* first = row_of(img, r.y1) + r.x1;
-    size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
-    if (n <= 2) {
-      for (int y = r.y1; y <= r.y2; ++y) std::fill_n(row_of(img, y) + r.x1, n, value);
-      return;
-    }
-    std::fill(first, first + n, value);
-    for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
+    fill_rows(img, r, value);
     return;
   }
   size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
@@ -243,12 +248,9 @@ void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_si
 void dest_clear(Color color) {
   Image* img = dest_image();
   if (!img) return;
-  // One row filled, the others copied from it, as in fill_rect: the copy is the faster.
-  const uint32_t value = img->mode == IMAGE_256 ? (color & 255) : color;
-  const size_t w = static_cast<size_t>(img->width);
-  uint32_t* first = img->pixels.data();
-  std::fill(first, first + w, value);
-  for (int y = 1; y < img->height; ++y) std::memcpy(row_of(*img, y), first, w * 4);
+  // The colour replaces every pixel, whatever its alpha.
+  fill_rows(*img, {0, 0, img->width - 1, img->height - 1},
+            img->mode == IMAGE_256 ? (color & 255) : color);
   img->cursor_x = img->cursor_y = 0;
 }
 
