@@ -16,21 +16,26 @@ bool draws_nothing(const Image& img, Color color) {
   return img.mode != IMAGE_256 && (color >> 24) == 0;
 }
 
+// Every pixel of a clipped rectangle replaced by `value`, blending nothing. One row filled,
+// the others copied from it: the copy is the faster store loop, but for a line or two of
+// pixels the call costs more than the stores.
+void fill_rows(Image& img, PixelRect r, uint32_t value) {
+  uint32_t* first = row_of(img, r.y1) + r.x1;
+  size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
+  if (n <= 2) {
+    for (int y = r.y1; y <= r.y2; ++y) std::fill_n(row_of(img, y) + r.x1, n, value);
+    return;
+  }
+  std::fill(first, first + n, value);
+  for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
+}
+
 void fill_rect(Image& img, PixelRect r, Color color) {
   if (draws_nothing(img, color) || !rect_clip(r, img)) return;
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
   if (replace) {
-    // One row filled, the others copied from it: the copy is the faster store loop, but
-    // for a line or two of pixels the call costs more than the stores.
-    uint32_t* first = row_of(img, r.y1) + r.x1;
-    size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
-    if (n <= 2) {
-      for (int y = r.y1; y <= r.y2; ++y) std::fill_n(row_of(img, y) + r.x1, n, value);
-      return;
-    }
-    std::fill(first, first + n, value);
-    for (int y = r.y1 + 1; y <= r.y2; ++y) std::memcpy(row_of(img, y) + r.x1, first, n * 4);
+    fill_rows(img, r, value);
     return;
   }
   size_t n = static_cast<size_t>(r.x2 - r.x1 + 1);
@@ -85,29 +90,6 @@ Color foreground() {
 }
 
 // ---------------------------------------------------------------- image copies
-
-// For each destination index t in [first, last] of a span of `dst_size` pixels, the
-// source index: `origin` plus the 0-based index, within a span of `src_size` pixels, of the
-// nearest pixel centre, reversed when `mirror`. The division is stepped, not done per
-// pixel.
-void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_size,
-              int64_t src_size, bool mirror, int64_t origin) {
-  map.resize(static_cast<size_t>(last - first + 1));
-  // j = ((2t + 1) * src_size) / (2 * dst_size) as quotient q and remainder r.
-  const int64_t den = 2 * dst_size, step = 2 * src_size;
-  const int64_t q_step = step / den, r_step = step % den;
-  const int64_t num = (2 * first + 1) * src_size;
-  int64_t q = num / den, r = num % den;
-  for (int& index : map) {
-    index = static_cast<int>(origin + (mirror ? src_size - 1 - q : q));
-    q += q_step;
-    r += r_step;
-    if (r >= den) {
-      r -= den;
-      ++q;
-    }
-  }
-}
 
 // The first and last positions of a monotonic index map whose index lies in [0, size);
 // first > last when none does.
@@ -241,17 +223,34 @@ bool put_images(Handle source, Handle destination, const Image*& src, Image*& ds
 
 }  // namespace
 
+// The division is stepped, not done per pixel.
+void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_size,
+              int64_t src_size, bool mirror, int64_t origin) {
+  map.resize(static_cast<size_t>(last - first + 1));
+  // j = ((2t + 1) * src_size) / (2 * dst_size) as quotient q and remainder r.
+  const int64_t den = 2 * dst_size, step = 2 * src_size;
+  const int64_t q_step = step / den, r_step = step % den;
+  const int64_t num = (2 * first + 1) * src_size;
+  int64_t q = num / den, r = num % den;
+  for (int& index : map) {
+    index = static_cast<int>(origin + (mirror ? src_size - 1 - q : q));
+    q += q_step;
+    r += r_step;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- drawing
 
 void dest_clear(Color color) {
   Image* img = dest_image();
   if (!img) return;
-  // One row filled, the others copied from it, as in fill_rect: the copy is the faster.
-  const uint32_t value = img->mode == IMAGE_256 ? (color & 255) : color;
-  const size_t w = static_cast<size_t>(img->width);
-  uint32_t* first = img->pixels.data();
-  std::fill(first, first + w, value);
-  for (int y = 1; y < img->height; ++y) std::memcpy(row_of(*img, y), first, w * 4);
+  // The colour replaces every pixel, whatever its alpha.
+  fill_rows(*img, {0, 0, img->width - 1, img->height - 1},
+            img->mode == IMAGE_256 ? (color & 255) : color);
   img->cursor_x = img->cursor_y = 0;
 }
 

@@ -30,7 +30,7 @@ std::vector<uint32_t> converted;  // a 256-colour display page as ARGB
 
 FrameView current_frame() {
   FrameView view{nullptr, 0, 0, &triangle3d_queue(), layered};
-  const Image* page = image_get(display_get());
+  const Image* page = image_read(display_get());
   if (!page || page->width <= 0 || page->height <= 0) return view;
   view.width = page->width;
   view.height = page->height;

@@ -211,7 +211,7 @@ bool reads_back_the_same(const std::string& path, const Region& r) {
 
 int image_save(const std::string& name, Handle image, double x1, double y1, double x2,
                double y2) {
-  const Image* img = image_get_checked(image);
+  const Image* img = image_read_checked(image);
   if (!img) return 0;
   bool png = ends_with_nocase(name, ".PNG");
   if (!png && !ends_with_nocase(name, ".BMP")) return 0;

@@ -27,8 +27,10 @@ struct Image {
 Image* image_get(Handle handle);
 // Same, but raises 258 "Invalid handle" when there is none.
 Image* image_get_checked(Handle handle);
-// The image of a handle for reading only: what is known of its pixels is kept. Raises 258
-// "Invalid handle" when there is none.
+// The image of a handle for reading only: what is known of its pixels is kept. nullptr,
+// without raising an error, when there is none.
+const Image* image_read(Handle handle);
+// Same, but raises 258 "Invalid handle" when there is none.
 const Image* image_read_checked(Handle handle);
 // The current drawing destination (never null once a screen exists; a page is made if needed).
 Image* dest_image();

@@ -237,6 +237,8 @@ Image* image_get_checked(Handle handle) {
   return img;
 }
 
+const Image* image_read(Handle handle) { return image_find(handle); }
+
 const Image* image_read_checked(Handle handle) {
   const Image* img = image_find(handle);
   if (!img) error_raise(ERR_INVALID_HANDLE);
@@ -347,11 +349,15 @@ Handle image_load_scaled(const std::string& path, int width, int height) {
   Samples s = decode_samples(path_resolve(path), left);
   if (!s.bytes) return -1;
   auto img = image_make(width, height, IMAGE_32);
+  std::vector<int> xs, ys;
+  if (img) {
+    span_map(xs, 0, width - 1, width, s.width, false, 0);
+    span_map(ys, 0, height - 1, height, s.height, false, 0);
+  }
   for (int y = 0; img && y < height; ++y) {
-    const int64_t sy = (2 * int64_t(y) + 1) * s.height / (2 * int64_t(height));
+    const size_t sy = size_t(ys[size_t(y)]);
     for (int x = 0; x < width; ++x) {
-      const int64_t sx = (2 * int64_t(x) + 1) * s.width / (2 * int64_t(width));
-      const size_t at = (size_t(sy) * size_t(s.width) + size_t(sx)) * size_t(s.channels);
+      const size_t at = (sy * size_t(s.width) + size_t(xs[size_t(x)])) * size_t(s.channels);
       widen_samples(s.bytes + at, s.channels, &img->pixels[size_t(y) * size_t(width) + size_t(x)],
                     1);
     }
@@ -361,7 +367,7 @@ Handle image_load_scaled(const std::string& path, int width, int height) {
 }
 
 Handle image_copy(Handle image, int mode) {
-  const Image* src = image_get_checked(image);
+  const Image* src = image_read_checked(image);
   if (!src) return 0;
   bool hardware = mode == IMAGE_HARDWARE;
   std::unique_ptr<Image> img;
@@ -469,7 +475,7 @@ void palette_color_set(int index, Color color, Handle image) {
 }
 
 Color pixel_get(Handle image, int x, int y) {
-  const Image* img = image_get_checked(image);
+  const Image* img = image_read_checked(image);
   if (!img || x < 0 || y < 0 || x >= img->width || y >= img->height) return 0;
   return image_color_at(*img, x, y);
 }
@@ -526,7 +532,7 @@ Handle display_get() { return 0; }
 
 // Pages of different sizes (a screen that changed size) share their top-left overlap.
 void page_copy(Handle source, Handle destination) {
-  const Image* src = image_get_checked(source);
+  const Image* src = image_read_checked(source);
   if (!src) return;
   Image* dst = image_get_checked(destination);
   if (!dst || dst == src) return;

@@ -51,7 +51,7 @@ int key_code(int ascii, int scan) { return ascii != 0 ? ascii : 256 * scan; }
 MouseEvent clamped(MouseEvent e) {
   e.x = std::max(e.x, 0);
   e.y = std::max(e.y, 0);
-  const Image* page = image_get(display_get());
+  const Image* page = image_read(display_get());
   if (page && page->width > 0 && page->height > 0) {
     e.x = std::min(e.x, page->width - 1);
     e.y = std::min(e.y, page->height - 1);

@@ -58,6 +58,13 @@ inline void store_pixel(Image& img, uint32_t& px, uint32_t color) {
     px = blend_pixel(px, color);
 }
 
+// For each destination index t in [first, last] of a span of `dst_size` pixels, the
+// source index: `origin` plus the 0-based index, within a span of `src_size` pixels, of the
+// nearest pixel centre, reversed when `mirror`. Every scaled picture takes its pixels from
+// here, so that a picture scaled while loaded shows the pixels a scaled copy would.
+void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_size,
+              int64_t src_size, bool mirror, int64_t origin);
+
 // Decodes an image file (host path) into ARGB pixels. False for a missing, empty,
 // undecodable or implausibly large file, for one whose declared pixels could not come
 // from its bytes, and for one whose pixels do not fit `max_bytes` left of the image budget.

@@ -68,7 +68,7 @@ std::vector<Triangle3D> queue3d;
 void triangle_map(Handle source, double sx1, double sy1, double sx2, double sy2, double sx3,
                   double sy3, double x1, double y1, double x2, double y2, double x3, double y3,
                   Handle destination) {
-  const Image* src = image_get_checked(source);
+  const Image* src = image_read_checked(source);
   if (!src) return;
   Image* dst = dest_or(destination);
   if (!dst) return;
@@ -87,7 +87,7 @@ void triangle_map(Handle source, double sx1, double sy1, double sx2, double sy2,
 void triangle_map_3d(Handle image, double sx1, double sy1, double sx2, double sy2, double sx3,
                      double sy3, double x1, double y1, double z1, double x2, double y2, double z2,
                      double x3, double y3, double z3) {
-  const Image* img = image_get(image);
+  const Image* img = image_read(image);
   if (!img || img->mode != IMAGE_HARDWARE) {
     error_raise(ERR_INVALID_HANDLE);
     return;

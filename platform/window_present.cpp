@@ -97,7 +97,7 @@ GLuint texture_make(const Image& img) {
 const Texture* texture_of(Handle handle) {
   auto found = scene.textures.find(handle);
   if (found != scene.textures.end()) return &found->second;
-  const Image* img = image_get(handle);
+  const Image* img = image_read(handle);
   if (img == nullptr) return nullptr;
   GLuint id = texture_make(*img);
   if (id == 0) return nullptr;
@@ -340,7 +340,7 @@ void present_auto_refresh() {
   auto& s = state();
   s.auto_shown_at = now();
   if (s.id == 0 || s.box_active || s.screen_w <= 0) return;
-  const Image* img = image_get(display_get());
+  const Image* img = image_read(display_get());
   if (img == nullptr || img->mode == IMAGE_256 || img->width != s.screen_w ||
       img->height != s.screen_h || img->pixels.size() < size_t(img->width) * img->height)
     return;
