@@ -20,7 +20,7 @@ struct Scripted {
   When when;
   double target;  // absolute: frame count, poll count or virtual time
   EventKind kind;
-  int a = 0, b = 0, c = 0, d = 0;  // mouse x, y, buttons, wheel; key ascii, scan
+  int a = 0, b = 0, c = 0, d = 0;  // mouse x, y, buttons, wheel; key ascii, scan, physical key
   bool from_program = false;       // made by a pointer move, not by the test
 };
 
@@ -111,11 +111,11 @@ void release(const Scripted& s) {
       if (!s.from_program) physical_buttons = s.c;
       input_mouse_event(s.a, s.b, s.c, s.d);
       break;
-    case EV_KEY_PRESS: input_key_press(s.a, s.b); break;
-    case EV_KEY_RELEASE: input_key_release(s.a, s.b); break;
+    case EV_KEY_PRESS: input_key_press(s.a, s.b, s.c); break;
+    case EV_KEY_RELEASE: input_key_release(s.c); break;
     case EV_KEY_TAP:
-      input_key_press(s.a, s.b);
-      input_key_release(s.a, s.b);
+      input_key_press(s.a, s.b, s.c);
+      input_key_release(s.c);
       break;
     case EV_CLOSE: input_close_request(); break;
   }
@@ -238,12 +238,19 @@ void mouse(When when, double n, int x, int y, int buttons, int wheel) {
   schedule(when, n, Scripted{when, 0, EV_MOUSE, x, y, buttons, wheel});
 }
 
-void key(When when, double n, int ascii, int scan) {
-  schedule(when, n, Scripted{when, 0, EV_KEY_TAP, ascii, scan});
+// A key named only by what it types is the key typing it: a key_hit code names one key.
+int physical_key(int ascii, int scan, int key) {
+  if (key != 0) return key;
+  return (ascii & 255) != 0 ? ascii & 255 : 256 * (scan & 255);
 }
 
-void key_hold(When when, double n, int ascii, int scan, bool down) {
-  schedule(when, n, Scripted{when, 0, down ? EV_KEY_PRESS : EV_KEY_RELEASE, ascii, scan});
+void key(When when, double n, int ascii, int scan) {
+  schedule(when, n, Scripted{when, 0, EV_KEY_TAP, ascii, scan, physical_key(ascii, scan, 0)});
+}
+
+void key_hold(When when, double n, int ascii, int scan, bool down, int key) {
+  schedule(when, n, Scripted{when, 0, down ? EV_KEY_PRESS : EV_KEY_RELEASE, ascii, scan,
+                             physical_key(ascii, scan, key)});
 }
 
 void close_request(When when, double n) { schedule(when, n, Scripted{when, 0, EV_CLOSE}); }

@@ -11,12 +11,15 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <thread>
 
 namespace window {
@@ -94,26 +97,25 @@ int button_bit(int glut_button) {
 }
 
 // Scan codes of the extended keys, as the programs read them after a zero byte.
-int scan_code(int glut_key) {
-  switch (glut_key) {
-    case GLUT_KEY_HOME: return SCAN_HOME;
-    case GLUT_KEY_UP: return SCAN_UP;
-    case GLUT_KEY_PAGE_UP: return SCAN_PGUP;
-    case GLUT_KEY_LEFT: return SCAN_LEFT;
-    case GLUT_KEY_RIGHT: return SCAN_RIGHT;
-    case GLUT_KEY_END: return SCAN_END;
-    case GLUT_KEY_DOWN: return SCAN_DOWN;
-    case GLUT_KEY_PAGE_DOWN: return SCAN_PGDN;
-    case GLUT_KEY_INSERT: return SCAN_INSERT;
-    case GLUT_KEY_F11: return 133;
-    case GLUT_KEY_F12: return 134;
+int scan_code(KeySym key) {
+  switch (key) {
+    case XK_Home: case XK_KP_Home: return SCAN_HOME;
+    case XK_Up: case XK_KP_Up: return SCAN_UP;
+    case XK_Prior: case XK_KP_Prior: return SCAN_PGUP;
+    case XK_Left: case XK_KP_Left: return SCAN_LEFT;
+    case XK_Right: case XK_KP_Right: return SCAN_RIGHT;
+    case XK_End: case XK_KP_End: return SCAN_END;
+    case XK_Down: case XK_KP_Down: return SCAN_DOWN;
+    case XK_Next: case XK_KP_Next: return SCAN_PGDN;
+    case XK_Insert: case XK_KP_Insert: return SCAN_INSERT;
+    case XK_Delete: case XK_KP_Delete: return SCAN_DELETE;
+    case XK_F11: return 133;
+    case XK_F12: return 134;
     default:
-      if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10) return 59 + glut_key - GLUT_KEY_F1;
+      if (key >= XK_F1 && key <= XK_F10) return 59 + int(key - XK_F1);
       return 0;
   }
 }
-
-constexpr int DELETE_CHAR = 127;  // freeglut reports Delete as a character
 
 void on_display() {
   window::scene_draw();
@@ -128,41 +130,80 @@ void on_reshape(int w, int h) {
   glutPostRedisplay();
 }
 
-void on_key(unsigned char key, int, int) {
+// ---------------------------------------------------------------- keys
+
+// freeglut names a key by the character it types at the moment, so a key let go after a
+// modifier changed (Space let go with Ctrl held types a zero) could not be matched to its
+// press. The key events of the program's window are therefore taken as Xlib reads them off
+// the connection, before they are queued for freeglut, and served here by the X key number,
+// which names the physical key.
+using WireToEvent = Bool (*)(Display*, XEvent*, void*);
+WireToEvent xlib_key_press_converter = nullptr;
+WireToEvent xlib_key_release_converter = nullptr;
+
+constexpr size_t KEYS_TAKEN_MAX = 256;
+std::deque<XKeyEvent> keys_taken;
+
+// Runs inside Xlib with the connection locked: it only converts and keeps the event.
+Bool key_event_take(Display* display, XEvent* e, void* wire) {
+  const int type = *static_cast<const unsigned char*>(wire) & 0x7f;
+  WireToEvent convert = type == KeyPress ? xlib_key_press_converter : xlib_key_release_converter;
+  if (convert == nullptr || !convert(display, e, wire)) return False;
+  if (e->xkey.window != state().x_window) return True;  // a box's own window: freeglut serves it
+  keys_taken.push_back(e->xkey);
+  if (keys_taken.size() > KEYS_TAKEN_MAX) keys_taken.pop_front();
+  return False;  // kept out of the queue
+}
+
+void keys_watch(Display* display) {
+  static Display* watched = nullptr;
+  using Setter = WireToEvent (*)(Display*, int, WireToEvent);
+  static auto set = reinterpret_cast<Setter>(xlib_symbol("XESetWireToEvent"));
+  if (display == nullptr || display == watched || set == nullptr) return;
+  xlib_key_press_converter = set(display, KeyPress, key_event_take);
+  xlib_key_release_converter = set(display, KeyRelease, key_event_take);
+  watched = display;
+}
+
+void key_press(XKeyEvent& e) {
+  using Lookup = int (*)(XKeyEvent*, char*, int, KeySym*, void*);
+  static auto lookup = reinterpret_cast<Lookup>(xlib_symbol("XLookupString"));
+  char text[8] = {};
+  KeySym symbol = NoSymbol;
+  const int length = lookup != nullptr ? lookup(&e, text, sizeof text, &symbol, nullptr) : 0;
+  const int ascii = length > 0 ? static_cast<unsigned char>(text[0]) : 0;
+  const int scan = scan_code(symbol);
   if (state().box_active) {
-    window::box_key(key);
-    return;
+    if (length > 0) window::box_key(ascii);
+  } else if (symbol == XK_F4 && (e.state & Mod1Mask)) {
+    input_close_request();  // Alt+F4 reaches the window itself when no window manager takes it
+  } else if (scan != 0) {
+    input_key_press(0, scan, int(e.keycode));  // Delete too, though it types a character
+  } else if (length > 0) {
+    input_key_press(ascii, 0, int(e.keycode));
   }
-  if (key == DELETE_CHAR)
-    input_key_press(0, SCAN_DELETE);
-  else
-    input_key_press(key, 0);
 }
 
-void on_key_up(unsigned char key, int, int) {
-  if (state().box_active) return;
-  if (key == DELETE_CHAR)
-    input_key_release(0, SCAN_DELETE);
-  else
-    input_key_release(key, 0);
-}
+}  // namespace
 
-void on_special(int key, int, int) {
-  if (state().box_active) return;
-  // Alt+F4 reaches the window itself when no window manager takes it.
-  if (key == GLUT_KEY_F4 && (glutGetModifiers() & GLUT_ACTIVE_ALT)) {
-    input_close_request();
-    return;
+// Releases are recorded while a box is up too: a key let go then is let go for the program.
+// A key that went to a box ends the serve, so that the keys after the one answering it
+// reach the program rather than the box.
+void window::keys_serve() {
+  while (!keys_taken.empty()) {
+    XKeyEvent e = keys_taken.front();
+    keys_taken.pop_front();
+    if (e.type == KeyRelease) {
+      input_key_release(int(e.keycode));
+      continue;
+    }
+    const bool to_box = state().box_active;
+    key_press(e);
+    if (to_box) return;
   }
-  int scan = scan_code(key);
-  if (scan != 0) input_key_press(0, scan);
 }
 
-void on_special_up(int key, int, int) {
-  if (state().box_active) return;
-  int scan = scan_code(key);
-  if (scan != 0) input_key_release(0, scan);
-}
+namespace {
 
 // Wheel direction +1 is a notch away from the user (up), which the programs read as -1.
 void wheel_event(int direction, int x, int y) {
@@ -176,11 +217,17 @@ void on_mouse(int button, int button_state, int x, int y) {
     if (down) wheel_event(button == 3 ? 1 : -1, x, y);
     return;
   }
+  int bit = button_bit(button);
   if (state().box_active) {
     window::box_mouse(button, down, x, y);
+    // A button held since before the box is let go for the program too, or its next
+    // click would find it still down and not count.
+    if (!down && (state().buttons & bit) != 0) {
+      state().buttons &= ~bit;
+      input_mouse_event(screen_x(x), screen_y(y), state().buttons, 0);
+    }
     return;
   }
-  int bit = button_bit(button);
   if (bit == 0) return;
   if (down)
     state().buttons |= bit;
@@ -211,10 +258,6 @@ void on_close() {
 void window_callbacks() {
   glutDisplayFunc(on_display);
   glutReshapeFunc(on_reshape);
-  glutKeyboardFunc(on_key);
-  glutKeyboardUpFunc(on_key_up);
-  glutSpecialFunc(on_special);
-  glutSpecialUpFunc(on_special_up);
   glutMouseFunc(on_mouse);
   glutMouseWheelFunc(on_wheel);
   glutMotionFunc(on_motion);
@@ -284,7 +327,7 @@ void events_wait(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return;
   }
-  if (queued(s.x_display, QueuedAlready) > 0) return;  // read already, not served yet
+  if (queued(s.x_display, QueuedAlready) > 0 || !keys_taken.empty()) return;  // read, not served
   pollfd p{connection(s.x_display), POLLIN, 0};
   auto whole = static_cast<time_t>(seconds);
   timespec wait{whole, static_cast<long>((seconds - double(whole)) * 1e9)};
@@ -419,6 +462,7 @@ void close_messages_watch() {
                       ? intern(static_cast<Display*>(s.x_display), "WM_DELETE_WINDOW", False)
                       : 0;
   focus_messages_watch();
+  keys_watch(static_cast<Display*>(s.x_display));
 }
 
 bool is_close_message(const XEvent* e) {
@@ -431,9 +475,10 @@ bool is_focus_lost(const XEvent* e) {
   return e->type == FocusOut && e->xfocus.window == state().x_window;
 }
 
-// The window's own messages, taken off the queue before freeglut sees it.
+// The window's own messages, taken off the queue before freeglut sees it. While a box is
+// up, freeglut takes the close box: it closes the window, which declines the box.
 Bool is_own_message(Display*, XEvent* e, XPointer) {
-  return is_close_message(e) || is_focus_lost(e);
+  return is_focus_lost(e) || (!state().box_active && is_close_message(e));
 }
 
 void close_messages_take() {
@@ -445,10 +490,12 @@ void close_messages_take() {
   if (check == nullptr) return;
   XEvent e;
   while (check(static_cast<Display*>(s.x_display), &e, is_own_message, nullptr)) {
-    if (is_close_message(&e))
+    if (is_close_message(&e)) {
       input_close_request();
-    else
+    } else {
+      keys_serve();  // the keys read before the keyboard went
       input_keys_forget();
+    }
   }
 }
 
@@ -483,6 +530,7 @@ void events_serve() {
   auto& s = state();
   close_messages_take();
   if (s.glut_ready && (s.id != 0 || s.box_window != 0)) glutMainLoopEvent();
+  keys_serve();
 }
 
 }  // namespace window

@@ -33,7 +33,11 @@ void reset_keeping_screen(double time_of_day = 36000.0);
 void mouse(When when, double n, int x, int y, int buttons = 0, int wheel = 0);
 // A key press (and its release): ascii for character keys, or ascii 0 and a scan code.
 void key(When when, double n, int ascii, int scan = 0);
-void key_hold(When when, double n, int ascii, int scan, bool down);
+// A press or a release alone. `key` names the physical key, as a real keyboard's key number
+// does: by default the key typing that character. A release names the key it lets go, not
+// what it types by then (Space let go with Ctrl held types a zero: ascii 0, key ' '); two
+// keys typing the same character (both Enter keys) need numbers of their own.
+void key_hold(When when, double n, int ascii, int scan, bool down, int key = 0);
 void close_request(When when, double n);
 // A typed text, one key each, all released together.
 void type(When when, double n, const std::string& text);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
+#include <map>
 #include <string>
 
 #include "platform/backend.h"
@@ -30,7 +30,9 @@ int drain_pressed = 0;
 
 std::deque<std::string> typed_keys;  // key_read
 std::deque<int> key_events;          // key_hit
-std::set<int> held_keys;             // key_down, by key_hit's code
+// key_down: the key_hit code each physical key held down was pressed as. Two keys may share
+// a code (both Enter keys): it is held while either is.
+std::map<int, int> held_keys;
 
 bool close_pending = false;
 bool close_asked = false;  // the program has called close_requested at least once
@@ -68,7 +70,7 @@ void input_mouse_event(int x, int y, int buttons, int wheel) {
                MOUSE_QUEUE_MAX);
 }
 
-void input_key_press(int ascii, int scan) {
+void input_key_press(int ascii, int scan, int key) {
   ascii &= 255;
   scan &= 255;
   if (ascii == 0 && scan == 0) return;
@@ -76,11 +78,11 @@ void input_key_press(int ascii, int scan) {
                                  : std::string{'\0', static_cast<char>(scan)};
   push_bounded(typed_keys, typed, KEY_QUEUE_MAX);
   push_bounded(key_events, key_code(ascii, scan), KEY_QUEUE_MAX);
-  held_keys.insert(key_code(ascii, scan));
+  held_keys[key] = key_code(ascii, scan);
   ++key_presses;
 }
 
-void input_key_release(int ascii, int scan) { held_keys.erase(key_code(ascii & 255, scan & 255)); }
+void input_key_release(int key) { held_keys.erase(key); }
 
 void input_keys_forget() { held_keys.clear(); }
 
@@ -170,7 +172,9 @@ int key_hit() {
 
 int key_down(int code) {
   input_poll();
-  return held_keys.count(code) ? -1 : 0;
+  for (const auto& held : held_keys)
+    if (held.second == code) return -1;
+  return 0;
 }
 
 // A key still held down stays held for key_down: emptying the buffers does not lift it.

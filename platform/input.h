@@ -4,8 +4,10 @@
 // buttons: bit 0 left, bit 1 right, bit 2 middle. wheel: -1 away from the user, +1 towards.
 void input_mouse_event(int x, int y, int buttons, int wheel);
 // ascii is the character code for character keys, 0 for extended keys (scan code then set).
-void input_key_press(int ascii, int scan);
-void input_key_release(int ascii, int scan);
+// key names the physical key (the backend's own number for it): its release names it again,
+// whatever character it would report by then (Space let go with Ctrl held reports a zero).
+void input_key_press(int ascii, int scan, int key);
+void input_key_release(int key);
 // The window lost the keyboard: releases made elsewhere will never arrive.
 void input_keys_forget();
 void input_close_request();

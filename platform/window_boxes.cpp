@@ -188,7 +188,7 @@ int box_show(const std::string& title, const std::string& text, bool yes_no) {
   glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
   glutPostRedisplay();
   while (box.answer < 0) {
-    glutMainLoopEvent();
+    events_serve();
     if (!box_window_alive()) break;
     if (box.dirty) redraw();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

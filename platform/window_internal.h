@@ -38,8 +38,11 @@ bool display_open();
 // Makes the program's window (at the display page's size) when it does not exist yet.
 bool window_ensure();
 void border_off();  // of the current window
-// Serves pending window events (always, without the throttle of the pump).
+// Serves pending window events (always, without the throttle of the pump); while a box is up,
+// its own loop serves them the same way.
 void events_serve();
+// Key presses and releases of the program's window, as they were read (backend_window.cpp).
+void keys_serve();
 
 // Presenting (window_present.cpp). All of them act on the program's window.
 void present_frame(const FrameView& frame);

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "headless_fixture.h"
 #include "platform/headless.h"
@@ -166,6 +167,41 @@ TEST_F(Input, KeyDownFollowsPressAndRelease) {
   headless::key(headless::NOW, 0, 'q');
   EXPECT_EQ(key_down('q'), 0);
   EXPECT_EQ(key_read(), " ");
+}
+
+// A release names the physical key it lets go, whatever that key types by then; a code is
+// held while any key pressed as it is down.
+TEST_F(Input, AKeyIsHeldFromItsPressToItsReleaseWhateverItTypesThen) {
+  constexpr int KEYPAD_ENTER = 1001;
+  struct Step {
+    int ascii, scan;
+    bool down;
+    int key;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int code;
+    bool held;
+  } cases[] = {
+      {"Space let go with Ctrl down types a zero", {{' ', 0, true, 0}, {0, 0, false, ' '}}, 32,
+       false},
+      {"a let go with Shift down types an A", {{'a', 0, true, 0}, {'A', 0, false, 'a'}}, 'a', false},
+      {"a let go as A leaves a real A alone",
+       {{'A', 0, true, 0}, {'a', 0, true, 0}, {'A', 0, false, 'a'}}, 'A', true},
+      {"a repeating key is let go once", {{' ', 0, true, 0}, {' ', 0, true, 0}, {' ', 0, false, 0}},
+       32, false},
+      {"two keys typing Enter: one let go", {{13, 0, true, 0}, {13, 0, true, KEYPAD_ENTER},
+       {13, 0, false, 0}}, 13, true},
+      {"two keys typing Enter: both let go", {{13, 0, true, 0}, {13, 0, true, KEYPAD_ENTER},
+       {13, 0, false, KEYPAD_ENTER}, {13, 0, false, 0}}, 13, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::reset();
+    for (const Step& s : c.steps) headless::key_hold(headless::NOW, 0, s.ascii, s.scan, s.down, s.key);
+    EXPECT_EQ(key_down(c.code), c.held ? -1 : 0);
+  }
 }
 
 TEST_F(Input, KeyClearEmptiesTheTypedKeysAndEventsButAHeldKeyStaysHeld) {
