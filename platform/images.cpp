@@ -408,11 +408,11 @@ void image_free(Handle image) {
     error_raise(ERR_INVALID_HANDLE);
     return;
   }
+  const bool hardware = it->second->mode == IMAGE_HARDWARE;
   if (image == screen_image) {
     pages[0] = std::move(it->second);  // the window keeps showing it as page 0
     screen_image = 0;
   }
-  const bool hardware = it->second->mode == IMAGE_HARDWARE;
   images.erase(it);
   if (current_dest == image) current_dest = 0;
   if (hardware && backend().hardware_freed) backend().hardware_freed(image);
