@@ -157,7 +157,8 @@ Samples decode_samples(const std::string& host_path, int64_t max_bytes, bool har
   struct stat st;
   const bool fits = fstat(fileno(f), &st) == 0 &&
                     image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 && h > 0 &&
-                    int64_t(w) * h <= MAX_PIXELS && within_budget(image_cost(w, h, hardware), max_bytes) &&
+                    int64_t(w) * h <= MAX_PIXELS &&
+                    within_budget(image_cost(w, h, hardware), max_bytes) &&
                     image_size_plausible(f, int64_t(st.st_size), w, h, n);
   if (fits) s.bytes = image_file_decode_own(f, s.width, s.height, s.channels);
   std::fclose(f);
