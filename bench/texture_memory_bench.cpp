@@ -5,6 +5,9 @@
 // 32-bit pixels), for the peak of decoding one. Each is measured in a fresh child process on
 // the headless backend, beside a child that only starts, and reported as peak_MB.
 //   build/bench/texture_memory_bench
+// The viewer on that map in its real window, where OpenGL holds each texture drawn beside the
+// image's own pixels, needs an X display and is skipped without one:
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/texture_memory_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "editor/shell/toolbar_dispatch.h"
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
@@ -77,9 +81,45 @@ int ChildViewer() {
   return 0;
 }
 
+int boxes_answered = 0;
+
+// The viewer in its window as a user meets it: each texture that does not load is one box,
+// answered Yes; then it turns once around, and one last frame draws every texture it holds.
+int ChildViewerWindow() {
+  backend().error_box = [](const std::string&, const std::string&) {
+    ++boxes_answered;
+    return true;
+  };
+  DefaultMapPath = "MAP/eight.map";
+  ViewerStartUp();
+  constexpr int Passes = 32;
+  for (int pass = 0; pass < Passes; ++pass) {
+    Yaw = 6.2831855f * float(pass) / Passes;
+    ViewerPass(pass == 0);
+  }
+  int loaded = 0;
+  for (int c = 1; c <= array_ubound(CellTable); ++c) {
+    const Handle image = VertexTable(CellTable(c).FirstVertex).Image;
+    if (image >= -1) continue;
+    ++loaded;
+    triangle_map_3d(image, 0, 0, 1, 0, 0, 1, -1, -1, -2, 1, -1, -2, 0, 1, -2);
+  }
+  frame_display();
+  std::fprintf(stderr, "walls with a texture: %d of %d, boxes answered: %d\n", loaded,
+               array_ubound(CellTable), boxes_answered);
+  return loaded > 0 && loaded + boxes_answered == array_ubound(CellTable) ? 0 : 1;
+}
+
 int ChildMain(const std::string& what, char* program) {
   char* argv[] = {program, nullptr};
-  platform_start(1, argv, BACKEND_HEADLESS);
+  const bool window = what == "viewer-window";
+  platform_start(1, argv, window ? BACKEND_WINDOW : BACKEND_HEADLESS);
+  if (window) {
+    const int result = ChildViewerWindow();
+    std::printf("%ld\n", bench::PeakOfThisProcessKb());
+    std::fflush(stdout);
+    return result;
+  }
   headless::watchdog(1L << 40);
   int result = 0;
   if (what == "loadmap") result = ChildLoadMap();
@@ -109,6 +149,14 @@ void BM_PeakPickerHighlightGreyPng(benchmark::State& state) {
 void BM_PeakViewerEightGreyPngs(benchmark::State& state) {
   bench::MeasureChild(state, ChildVariable, "viewer");
 }
+void BM_PeakViewerWindowEightGreyPngs(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("needs an X display (run under xvfb-run)");
+    return;
+  }
+  bench::MeasureChild(state, ChildVariable, "viewer-window");
+}
 
 }  // namespace
 
@@ -122,6 +170,7 @@ BENCHMARK(BM_PeakLoadMapEightGreyPngs)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_PeakPickerHighlightGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakPickerAddGreyPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakViewerEightGreyPngs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakViewerWindowEightGreyPngs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   if (const char* what = std::getenv(ChildVariable)) return ChildMain(what, argv[0]);

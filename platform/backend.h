@@ -48,6 +48,11 @@ struct Backend {
   int (*desktop_height)();
   void (*tone)(double frequency, double seconds);
   void (*close_window)();
+  // The bytes the display keeps for a hardware image of this size once it is drawn, beside
+  // the image's own pixels; nullptr where it keeps nothing.
+  int64_t (*texture_bytes)(int width, int height);
+  // A hardware image was freed: what the display kept of it goes too. May be nullptr.
+  void (*hardware_freed)(Handle image);
 };
 
 Backend& backend();
@@ -61,7 +66,9 @@ void images_reset();  // frees every image and page; no screen; the budget as at
 // The bytes the pixels of all images may take at once (1 GiB at the start), so that tests can
 // reach the limit with small pictures.
 void image_budget_set(int64_t bytes);
-int64_t image_bytes_held();  // the pixel bytes of every image alive, which count against it
+// The pixel bytes of every image alive, and what the display keeps of the hardware ones, all of
+// which count against it.
+int64_t image_bytes_held();
 // Frees every image and page but the screen image, which keeps its handle and size with its
 // pixels cleared and its drawing state as new; images_reset when the screen is no image.
 void images_reset_keeping_screen();

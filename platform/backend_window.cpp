@@ -559,6 +559,8 @@ void backend_window_install() {
   b.desktop_height = [] { return desktop_size(GLUT_SCREEN_HEIGHT, 768); };
   b.tone = window::tone_play;
   b.close_window = close_window;
+  b.texture_bytes = window::texture_bytes;
+  b.hardware_freed = window::texture_free;
   state().cursor = GLUT_CURSOR_LEFT_ARROW;
   backend_install(b);
 }

@@ -121,6 +121,17 @@ int64_t budget = DEFAULT_BUDGET;
 
 int64_t budget_left() { return budget - image_bytes_held(); }
 
+// What a hardware image takes beside its pixels: its texture on the display, with mipmaps. It
+// counts from the image's start, as the texture is made when the image is first drawn, long
+// after the budget was asked, and the pixels are kept beside it for a display made anew.
+int64_t texture_cost(int width, int height) {
+  return backend().texture_bytes ? backend().texture_bytes(width, height) : 0;
+}
+
+int64_t image_cost(int width, int height, bool hardware) {
+  return int64_t(width) * height * 4 + (hardware ? texture_cost(width, height) : 0);
+}
+
 // Whether a picture of `bytes` pixel bytes may come in while `left` bytes of the budget remain.
 // Large pictures stop short of the budget's last 256th, so that however many textures are held,
 // the program's own icons and spinner, loaded as dialogs open, still find room.
@@ -135,9 +146,9 @@ struct Samples {
   int width = 0, height = 0, channels = 0;
 };
 
-// Decodes the picture of a file whose 32-bit pixels fit `max_bytes` of the budget, judged from
-// its header before anything is decoded; no bytes for anything else.
-Samples decode_samples(const std::string& host_path, int64_t max_bytes) {
+// Decodes the picture of a file whose image (hardware or not) fits `max_bytes` of the budget,
+// judged from its header before anything is decoded; no bytes for anything else.
+Samples decode_samples(const std::string& host_path, int64_t max_bytes, bool hardware = false) {
   Samples s;
   if (!is_regular_file(host_path)) return s;
   FILE* f = std::fopen(host_path.c_str(), "rb");
@@ -146,7 +157,8 @@ Samples decode_samples(const std::string& host_path, int64_t max_bytes) {
   struct stat st;
   const bool fits = fstat(fileno(f), &st) == 0 &&
                     image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 && h > 0 &&
-                    int64_t(w) * h <= MAX_PIXELS && within_budget(int64_t(w) * h * 4, max_bytes) &&
+                    int64_t(w) * h <= MAX_PIXELS &&
+                    within_budget(image_cost(w, h, hardware), max_bytes) &&
                     image_size_plausible(f, int64_t(st.st_size), w, h, n);
   if (fits) s.bytes = image_file_decode_own(f, s.width, s.height, s.channels);
   std::fclose(f);
@@ -306,7 +318,11 @@ void image_budget_set(int64_t bytes) { budget = bytes; }
 
 int64_t image_bytes_held() {
   int64_t held = 0;
-  for (const auto& entry : images) held += int64_t(entry.second->pixels.size()) * 4;
+  for (const auto& entry : images) {
+    const Image& img = *entry.second;
+    held += int64_t(img.pixels.size()) * 4;
+    if (img.mode == IMAGE_HARDWARE) held += texture_cost(img.width, img.height);
+  }
   return held;
 }
 
@@ -316,8 +332,8 @@ Handle image_new(int width, int height, int mode) {
 }
 
 bool image_decode_file(const std::string& host_path, int& width, int& height,
-                       std::vector<uint32_t>& argb, int64_t max_bytes) {
-  Samples s = decode_samples(host_path, max_bytes);
+                       std::vector<uint32_t>& argb, int64_t max_bytes, bool hardware) {
+  Samples s = decode_samples(host_path, max_bytes, hardware);
   if (!s.bytes) return false;
   const bool ok = widen_into(s, argb);
   image_file_free(s.bytes);
@@ -332,9 +348,10 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
 Handle image_load(const std::string& path, int mode) {
   if (path.empty()) return -1;
   auto img = std::make_unique<Image>();
-  if (!image_decode_file(path_resolve(path), img->width, img->height, img->pixels, budget_left()))
-    return -1;
   const bool hardware = mode == IMAGE_HARDWARE;
+  if (!image_decode_file(path_resolve(path), img->width, img->height, img->pixels, budget_left(),
+                         hardware))
+    return -1;
   if (hardware) img->mode = IMAGE_HARDWARE;
   return image_register(std::move(img), hardware);
 }
@@ -392,12 +409,14 @@ void image_free(Handle image) {
     error_raise(ERR_INVALID_HANDLE);
     return;
   }
+  const bool hardware = it->second->mode == IMAGE_HARDWARE;
   if (image == screen_image) {
     pages[0] = std::move(it->second);  // the window keeps showing it as page 0
     screen_image = 0;
   }
   images.erase(it);
   if (current_dest == image) current_dest = 0;
+  if (hardware && backend().hardware_freed) backend().hardware_freed(image);
 }
 
 // ---------------------------------------------------------------- size and pixels

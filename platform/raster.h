@@ -67,9 +67,11 @@ void span_map(std::vector<int>& map, int64_t first, int64_t last, int64_t dst_si
 
 // Decodes an image file (host path) into ARGB pixels. False for a missing, empty,
 // undecodable or implausibly large file, for one whose declared pixels could not come
-// from its bytes, and for one whose pixels do not fit `max_bytes` left of the image budget.
+// from its bytes, and for one whose image (a hardware one with what the display keeps of it)
+// does not fit `max_bytes` left of the image budget.
 bool image_decode_file(const std::string& host_path, int& width, int& height,
-                       std::vector<uint32_t>& argb, int64_t max_bytes = INT64_MAX);
+                       std::vector<uint32_t>& argb, int64_t max_bytes = INT64_MAX,
+                       bool hardware = false);
 // Whether an image file of `file_size` bytes, open at its start, can hold the `width` by
 // `height` pixels of `channels` that its header declares; the position is kept.
 bool image_size_plausible(std::FILE* f, int64_t file_size, int width, int height, int channels);

@@ -49,6 +49,8 @@ void present_frame(const FrameView& frame);
 void present_auto_refresh();     // shows the display page as it is now
 void scene_draw();               // the last frame: 3-D layer, then the 2-D page; no swap
 void scene_forget();             // the GL context is gone: drop textures and buffers
+int64_t texture_bytes(int width, int height);  // what OpenGL keeps of a hardware image drawn
+void texture_free(Handle image);  // its hardware image was freed
 void swap_interval_off();
 
 // Message boxes (window_boxes.cpp). Answer 0 is the first button (Yes or OK).

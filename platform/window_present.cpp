@@ -12,6 +12,7 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -47,7 +48,7 @@ struct Scene {
   std::vector<Run> runs;
   GLuint vertex_buffer = 0;   // 0 where buffer objects are missing
   bool buffer_stale = true;   // the arrays changed since the last upload
-  // Hardware images become textures on first use and stay for the program's life.
+  // Hardware images become textures on first use and stay while the image does.
   std::unordered_map<Handle, Texture> textures;
   // The page of the last frame presented without a 3-D layer, while the window shows it;
   // empty when it may show anything else.
@@ -361,6 +362,30 @@ void scene_draw() {
   }
   if (scene.layered) layer_3d_draw();
   page_draw();
+}
+
+// What texture_make leaves with OpenGL: 32-bit texels in every mipmap level down to 1 by 1.
+int64_t texture_bytes(int width, int height) {
+  if (width < 1 || height < 1) return 0;
+  int64_t bytes = 0, w = width, h = height;
+  for (;;) {
+    bytes += w * h * 4;
+    if (w == 1 && h == 1) return bytes;
+    w = std::max<int64_t>(1, w / 2);
+    h = std::max<int64_t>(1, h / 2);
+  }
+}
+
+// The texture goes with its image, and so do the triangles of the last frame that use it.
+void texture_free(Handle handle) {
+  auto found = scene.textures.find(handle);
+  if (found == scene.textures.end()) return;
+  const GLuint id = found->second.id;
+  scene.textures.erase(found);
+  std::erase_if(scene.runs, [id](const Run& r) { return r.texture == id; });
+  if (state().id == 0) return;
+  glutSetWindow(state().id);
+  glDeleteTextures(1, &id);
 }
 
 void scene_forget() {
