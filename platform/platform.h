@@ -98,6 +98,11 @@ void dir_change(const std::string& name);
 std::string dir_current();
 void file_delete(const std::string& name);
 bool file_rename(const std::string& from, const std::string& to);  // replaces `to`
+// The bare names of the current folder's entries, files and subfolders alike, sorted; a name
+// holding CR or LF is left out, as no line-by-line listing could hold it. Nothing is written,
+// so a folder the user may only read is listed too. False when the folder cannot be read.
+bool dir_list(std::vector<std::string>& names);
+// The same names, one per line, written into the named text file in the current folder.
 void dir_list_to_file(const std::string& name);
 std::string env_get(const std::string& name);
 // The host path of a name: separators made "/", existing components matched by case.
