@@ -190,12 +190,17 @@ void FreeOldTextures() {
   }
 }
 
+// A texture that does not load has no image, yet its cells must still name it when the map
+// is saved: each such entry takes a number of its own, from 1 up in list order, which its
+// cells hold as they would hold a handle. Only handles below -1 are ever drawn or freed.
 void RebuildTextureList(const std::vector<std::string>& paths) {
   array_redim(TextureList, 0, static_cast<int>(paths.size()) - 1);
+  int32_t not_loaded = 0;
   for (size_t k = 0; k < paths.size(); ++k) {
     TextureEntry& e = TextureList(static_cast<int>(k));
     e.FilePath = paths[k];
     e.Handle = paths[k].empty() ? -1 : LoadTextureImage(paths[k]);
+    if (e.Handle >= -1) e.Handle = ++not_loaded;
   }
 }
 
