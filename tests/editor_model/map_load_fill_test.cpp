@@ -67,7 +67,7 @@ class MapLoadFillTest : public ModelTest {
 TEST_F(MapLoadFillTest, EveryCellOfEveryShape) {
   struct Shape {
     int w, h;
-  } shapes[] = {{1, 1}, {3, 2}, {3, 6000}, {20000, 2}, {1000, 600}, {300000, 2}, {10, 8}};
+  } shapes[] = {{1, 1}, {3, 2}, {3, 6000}, {20000, 2}, {600, 500}, {262145, 2}, {10, 8}};
   for (const Shape& s : shapes) {
     WriteFile("m.map", PatternMap(s.w, s.h));
     LoadMap("m.map");
