@@ -176,13 +176,18 @@ void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
   FixByteOrder(values);
 }
 
-void MapFileReadCells(int file, const MapLayout& layout, MapLayer layer, int64_t first,
-                      size_t count, int32_t* values) {
-  if (count == 0) return;
-  file_get(file, layout.LayerOffset[layer] + 4 * first + 1, values, count * 4);
+void MapFileReadRows(int file, const MapLayout& layout, MapLayer layer, int first_row, int rows,
+                     int32_t* const* targets) {
+  if (rows <= 0) return;
+  const size_t w = static_cast<size_t>(layout.GridWidth);
+  std::vector<FilePiece> pieces(static_cast<size_t>(rows));
+  for (size_t r = 0; r < pieces.size(); ++r) pieces[r] = {targets[r], 4 * w};
+  const int64_t first = int64_t(first_row) * layout.GridWidth;
+  file_get_pieces(file, layout.LayerOffset[layer] + 4 * first + 1, pieces.data(), pieces.size());
   if constexpr (std::endian::native == std::endian::big)
-    for (size_t i = 0; i < count; ++i)
-      values[i] = LittleI32(reinterpret_cast<const uint8_t*>(values + i));
+    for (int r = 0; r < rows; ++r)
+      for (size_t i = 0; i < w; ++i)
+        targets[r][i] = LittleI32(reinterpret_cast<const uint8_t*>(targets[r] + i));
 }
 
 void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,

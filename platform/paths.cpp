@@ -18,15 +18,6 @@
 
 namespace {
 
-// The current folder's entries, sorted.
-std::vector<std::string> current_entry_names() {
-  std::vector<std::string> names;
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) folder_entries(fd, names);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -155,13 +146,24 @@ bool file_rename(const std::string& from, const std::string& to) {
   return std::rename(path_resolve(from).c_str(), path_resolve(to).c_str()) == 0;
 }
 
+bool dir_list(std::vector<std::string>& names) {
+  names.clear();
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || !folder_entries(fd, names)) return false;
+  std::erase_if(names, [](const std::string& entry) {
+    return entry.find_first_of("\r\n") != std::string::npos;
+  });
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
 // Lines end with CR LF like every other text file the programs write. The listing is taken
 // before the file is written, so the file itself appears only when it existed already.
-// A name holding CR or LF cannot be told apart from two names, so it is left out.
 void dir_list_to_file(const std::string& name) {
+  std::vector<std::string> names;
+  dir_list(names);
   std::string listing;
-  for (const std::string& entry : current_entry_names())
-    if (entry.find_first_of("\r\n") == std::string::npos) listing += entry + "\r\n";
+  for (const std::string& entry : names) listing += entry + "\r\n";
   std::string path = path_resolve(name);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return;

@@ -76,6 +76,14 @@ void file_close(int number);
 // Positions count from 1; position 0 means "the current position". Bytes past the end read as 0;
 // a read moves the position on by the bytes really read.
 void file_get(int number, int64_t position, void* bytes, size_t count);
+// Consecutive bytes from `position` (from 1; 0 for the current one) laid into the pieces one
+// after another, as file_get would lay them into one block, in as few reads as the host
+// allows: rows of a file read straight into rows that lie apart in memory.
+struct FilePiece {
+  void* bytes;
+  size_t count;
+};
+void file_get_pieces(int number, int64_t position, const FilePiece* pieces, size_t count);
 int32_t file_get_i32(int number, int64_t position = 0);
 int16_t file_get_i16(int number, int64_t position = 0);
 uint8_t file_get_u8(int number, int64_t position = 0);
@@ -98,6 +106,11 @@ void dir_change(const std::string& name);
 std::string dir_current();
 void file_delete(const std::string& name);
 bool file_rename(const std::string& from, const std::string& to);  // replaces `to`
+// The bare names of the current folder's entries, files and subfolders alike, sorted; a name
+// holding CR or LF is left out, as no line-by-line listing could hold it. Nothing is written,
+// so a folder the user may only read is listed too. False when the folder cannot be read.
+bool dir_list(std::vector<std::string>& names);
+// The same names, one per line, written into the named text file in the current folder.
 void dir_list_to_file(const std::string& name);
 std::string env_get(const std::string& name);
 // The host path of a name: separators made "/", existing components matched by case.

@@ -101,7 +101,7 @@ void HoverInfoStep(MapFrame& f) {
 }
 
 // Only a loaded texture counts: an empty cell (0) must not match the empty first entry,
-// nor a cell of -1 an entry that failed to load.
+// nor a cell of a texture that did not load its entry.
 std::string TextureNumberAt(int32_t x, int32_t y) {
   std::string result;
   bool wall = ToolButtons(BtnDrawWall).Active != 0;

@@ -38,7 +38,10 @@ void FillSquare(Color color, CellSquare q) { box_fill(q.sx + 1, q.sy + 1, q.sx +
 void DrawAllLayers(int active, int c, int r, CellSquare q) {
   const int32_t wall = WallGrid(c, r), ceiling = CeilingGrid(c, r), floor = FloorGrid(c, r);
   float tint_alpha = active == Ceiling ? 20.0f : 50.0f;
-  if ((wall & floor) != 0 || (wall & ceiling) != 0 || (floor & ceiling) != 0) tint_alpha = 0;
+  // Two layers present, told by their values and not by their bits: a texture that did not
+  // load holds a small positive number, which shares no bit with an image's handle.
+  if ((wall != 0 && floor != 0) || (wall != 0 && ceiling != 0) || (floor != 0 && ceiling != 0))
+    tint_alpha = 0;
   const uint32_t alpha = static_cast<uint32_t>(std::clamp(to_i32(tint_alpha), 0, 255)) << 24;
   struct Under {
     int layer;

@@ -106,8 +106,8 @@ void PaintCell(float x, float y, int layer) {
 void PaintAndErase(MapFrame& f) {
   const bool left = mouse_button(1) != 0;
   const bool middle = mouse_button(3) != 0;
-  // Only a loaded texture is painted: -1 or 0 would store cells that count as present and
-  // are saved, yet show nothing.
+  // Only a loaded texture is painted: one that did not load, or 0, would store cells that
+  // count as present and are saved, yet show nothing.
   if (left && CurrentTexture < -1) {
     if (MouseMode == 0) {
       PaintCell(f.HoverCellX, f.HoverCellY, ActiveLayer());

@@ -190,12 +190,17 @@ void FreeOldTextures() {
   }
 }
 
+// A texture that does not load has no image, yet its cells must still name it when the map
+// is saved: each such entry takes a number of its own, from 1 up in list order, which its
+// cells hold as they would hold a handle. Only handles below -1 are ever drawn or freed.
 void RebuildTextureList(const std::vector<std::string>& paths) {
   array_redim(TextureList, 0, static_cast<int>(paths.size()) - 1);
+  int32_t not_loaded = 0;
   for (size_t k = 0; k < paths.size(); ++k) {
     TextureEntry& e = TextureList(static_cast<int>(k));
     e.FilePath = paths[k];
     e.Handle = paths[k].empty() ? -1 : LoadTextureImage(paths[k]);
+    if (e.Handle >= -1) e.Handle = ++not_loaded;
   }
 }
 
@@ -212,10 +217,11 @@ void SizeGrids(int w, int h) {
   MapHeight = static_cast<float>(h);
 }
 
-// Cells of each layer read from the file per run: enough that a read costs little per cell,
-// few enough that the three layers' values and the rows they fill are still in the cache
-// when the kinds are taken from them.
-constexpr size_t kCellsPerRun = size_t(1) << 13;
+// Cells of each layer read from the file per run: about a megabyte, so that a map costs a
+// few reads a layer, each a system call that a virtual machine makes dear. The rows go
+// straight into the grid rows they belong to and are turned there into handles and kinds,
+// so no buffer is filled, copied from or made anew at every load.
+constexpr size_t kCellsPerRun = size_t(1) << 18;
 
 struct GridFill {
   int file = 0;
@@ -228,8 +234,7 @@ struct GridFill {
   // cell's handle is computed, which runs several cells at a time, instead of looked up.
   bool counting_down = false;
   uint32_t top = 0;
-  std::vector<int32_t> values[3];  // one run of each layer's file values
-  bool unnamed = false;            // a value of 0 or above N was met
+  bool unnamed = false;  // a value of 0 or above N was met
 };
 
 void NoteHandleSequence(GridFill& f) {
@@ -247,20 +252,18 @@ void NoteHandleSequence(GridFill& f) {
 // block several cells at a time, which it does not risk for a count it does not know.
 constexpr int kBlock = 16;
 
-// One block of cells of the three layers, and their kinds, from the file values when the
-// handles count down from `top`. A value v from 1 to N sets every bit of its `named` mask and
-// gives the handle top - v; any other gives 0 (the empty cell), and the answer notes a
-// value of 0 or above N. Masks and no branches, as in the table route: the values follow no
-// pattern a branch could learn.
-uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, const int32_t* __restrict wall_values,
-                                const int32_t* __restrict floor_values,
-                                const int32_t* __restrict ceiling_values,
-                                int32_t* __restrict wall, int32_t* __restrict floor,
-                                int32_t* __restrict ceiling, int32_t* __restrict kind) {
+// One block of cells of the three layers, file values turned into handles where they lie,
+// and their kinds, when the handles count down from `top`. A value v from 1 to N sets every
+// bit of its `named` mask and gives the handle top - v; any other gives 0 (the empty cell),
+// and the answer notes a value of 0 or above N. Masks and no branches, as in the table
+// route: the values follow no pattern a branch could learn.
+uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, int32_t* __restrict wall,
+                                int32_t* __restrict floor, int32_t* __restrict ceiling,
+                                int32_t* __restrict kind) {
   const int32_t above = n + 1;
   uint32_t unnamed = 0;
   for (int x = 0; x < kBlock; ++x) {
-    const int32_t w = wall_values[x], f = floor_values[x], c = ceiling_values[x];
+    const int32_t w = wall[x], f = floor[x], c = ceiling[x];
     const int32_t named_w = -static_cast<int32_t>((w > 0) & (w < above));
     const int32_t named_f = -static_cast<int32_t>((f > 0) & (f < above));
     const int32_t named_c = -static_cast<int32_t>((c > 0) & (c < above));
@@ -279,14 +282,13 @@ uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, const int32_t* __restri
   return unnamed;
 }
 
-// File values as image handles looked up in the table.
-uint32_t StoreFromTable(const GridFill& f, const int32_t* __restrict values,
-                        int32_t* __restrict cells, int count) {
+// File values turned into image handles where they lie, looked up in the table.
+uint32_t StoreFromTable(const GridFill& f, int32_t* __restrict cells, int count) {
   const int32_t* __restrict handles = f.handles.data();
   const uint32_t n = static_cast<uint32_t>(f.handles.size() - 1);
   uint32_t unnamed = 0;
   for (int x = 0; x < count; ++x) {
-    const uint32_t v = static_cast<uint32_t>(values[x]);
+    const uint32_t v = static_cast<uint32_t>(cells[x]);
     const uint32_t entry = v & (0u - static_cast<uint32_t>(v <= n));  // v when 0 .. N, else 0
     cells[x] = handles[entry];
     unnamed |= static_cast<uint32_t>((entry == 0) & (v >> 31 == 0));
@@ -301,11 +303,10 @@ void StoreKindBlock(const int32_t* __restrict wall, const int32_t* __restrict fl
 
 // Cells `from` to `w - 1` of one row of each layer (grid columns from + 1 to w), and their
 // kinds, by the table.
-uint32_t StoreRowsFromTable(const GridFill& f, const int32_t* const values[3],
-                            int32_t* const cells[4], int from, int w) {
+uint32_t StoreRowsFromTable(const GridFill& f, int32_t* const cells[4], int from, int w) {
   uint32_t unnamed = 0;
   for (int layer = 0; layer < 3; ++layer)
-    unnamed |= StoreFromTable(f, values[layer] + from, cells[layer] + from, w - from);
+    unnamed |= StoreFromTable(f, cells[layer] + from, w - from);
   int x = from;
   for (; x + kBlock <= w; x += kBlock)
     StoreKindBlock(cells[0] + x, cells[1] + x, cells[2] + x, cells[3] + x);
@@ -314,9 +315,9 @@ uint32_t StoreRowsFromTable(const GridFill& f, const int32_t* const values[3],
 }
 
 // Every cell of the three texture grids and of CellKindGrid, which have just been given the
-// map's size. The layers are read side by side a run of rows at a time, so each row's kinds
-// are taken while its three cells are at hand. Row 0 and column 0 are not in the file and
-// stay empty.
+// map's size. Each layer's file values are read a run of rows at a time into the rows of its
+// grid, and turned there into handles row by row, each row's kinds taken while its three
+// cells are at hand. Row 0 and column 0 are not in the file and stay empty.
 void FillGrids(GridFill& f) {
   const int w = f.map->GridWidth, h = f.map->GridHeight;
   const int32_t n = static_cast<int32_t>(f.handles.size() - 1);
@@ -326,18 +327,15 @@ void FillGrids(GridFill& f) {
     std::fill(top, top + w + 1, 0);
   }
   const int rows_per_run = static_cast<int>(std::max<size_t>(1, kCellsPerRun / size_t(w)));
-  for (std::vector<int32_t>& v : f.values)
-    v.resize(static_cast<size_t>(std::min(rows_per_run, h)) * size_t(w));
+  std::vector<int32_t*> targets(static_cast<size_t>(std::min(rows_per_run, h)));
   uint32_t unnamed = 0;
   for (int y = 1; y <= h; y += rows_per_run) {
     const int rows = std::min(rows_per_run, h - y + 1);
-    for (int layer = 0; layer < 3; ++layer)
-      MapFileReadCells(f.file, *f.map, static_cast<MapLayer>(layer), int64_t(y - 1) * w,
-                       size_t(rows) * size_t(w), f.values[layer].data());
+    for (int layer = 0; layer < 3; ++layer) {
+      for (int r = 0; r < rows; ++r) targets[size_t(r)] = GridRow(*grids[layer], w, h, 1, y + r);
+      MapFileReadRows(f.file, *f.map, static_cast<MapLayer>(layer), y - 1, rows, targets.data());
+    }
     for (int r = 0; r < rows; ++r) {
-      const int32_t* values[3];
-      for (int layer = 0; layer < 3; ++layer)
-        values[layer] = f.values[layer].data() + size_t(r) * size_t(w);
       int32_t* cells[4];  // from column 1 on
       for (int g = 0; g < 4; ++g) {
         cells[g] = GridRow(*grids[g], w, h, 0, y + r);
@@ -346,10 +344,9 @@ void FillGrids(GridFill& f) {
       int x = 0;
       if (f.counting_down)
         for (; x + kBlock <= w; x += kBlock)
-          unnamed |= StoreBlockCountingDown(n, f.top, values[0] + x, values[1] + x,
-                                            values[2] + x, cells[0] + x, cells[1] + x,
-                                            cells[2] + x, cells[3] + x);
-      unnamed |= StoreRowsFromTable(f, values, cells, x, w);
+          unnamed |= StoreBlockCountingDown(n, f.top, cells[0] + x, cells[1] + x, cells[2] + x,
+                                            cells[3] + x);
+      unnamed |= StoreRowsFromTable(f, cells, x, w);
     }
   }
   f.unnamed = unnamed != 0;

@@ -17,7 +17,9 @@ struct HeightRecord {
 };
 
 struct TextureEntry {
-  int32_t Handle = 0;    // below -1 loaded, -1 failed to load, 0 empty slot
+  // Below -1 a loaded image, 0 an empty slot, 1 and up a texture that did not load: each its
+  // own number, so that its cells stay its own (never an image, exact in a float).
+  int32_t Handle = 0;
   std::string FilePath;  // path of the image file; empty for an empty slot
 };
 

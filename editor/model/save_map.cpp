@@ -44,33 +44,34 @@ std::vector<uint8_t> TextureFileBytes(const std::string& path) {
 }
 
 // The texture number of a grid value, as FindTextureIndex + 1 answers it, from a table over
-// the handles of the list (image handles are small negative numbers); a list whose handles
-// lie too far apart for a table, or that holds a handle above 0, falls back to the search.
+// the handles of the list: image handles are small negative numbers, and a texture that did
+// not load holds a small positive one. A list whose handles lie too far apart for a table
+// falls back to the search.
 struct TextureNumbers {
-  int32_t lowest = 0;
-  std::vector<int32_t> by_handle;  // index: -handle
+  int32_t lowest = 0, highest = 0;
+  std::vector<int32_t> by_handle;  // index: handle - lowest
   bool table = false;
 };
 
 TextureNumbers MakeTextureNumbers() {
   TextureNumbers t;
-  int32_t highest = 0;
   for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
     t.lowest = std::min(t.lowest, TextureList(i).Handle);
-    highest = std::max(highest, TextureList(i).Handle);
+    t.highest = std::max(t.highest, TextureList(i).Handle);
   }
-  t.table = highest == 0 && -static_cast<int64_t>(t.lowest) < (int64_t(1) << 22);
+  const int64_t span = int64_t(t.highest) - t.lowest;
+  t.table = span < (int64_t(1) << 22);
   if (!t.table) return t;
-  t.by_handle.assign(static_cast<size_t>(-static_cast<int64_t>(t.lowest)) + 1, 1);
+  t.by_handle.assign(static_cast<size_t>(span) + 1, 1);
   for (int i = TextureList.hi; i >= TextureList.lo; --i)
-    t.by_handle[static_cast<size_t>(-static_cast<int64_t>(TextureList(i).Handle))] = i + 1;
+    t.by_handle[static_cast<size_t>(int64_t(TextureList(i).Handle) - t.lowest)] = i + 1;
   return t;
 }
 
 int32_t TextureNumber(const TextureNumbers& t, int32_t g) {
   if (!t.table) return FindTextureIndex(g) + 1;
-  if (g > 0 || g < t.lowest) return 1;
-  return t.by_handle[static_cast<size_t>(-static_cast<int64_t>(g))];
+  if (g > t.highest || g < t.lowest) return 1;
+  return t.by_handle[static_cast<size_t>(int64_t(g) - t.lowest)];
 }
 
 // Grid cells as file values, a row at a time: -1 for an empty cell, else the texture's

@@ -30,7 +30,7 @@ bool AnyLayerHolds(int32_t handle) {
 void CompactTextureList() {
   std::vector<TextureEntry> kept;
   for (int i = TextureList.lo; i <= TextureList.hi; ++i)
-    if (TextureList(i).Handle <= -1) kept.push_back(TextureList(i));
+    if (TextureList(i).Handle != 0) kept.push_back(TextureList(i));
   if (kept.empty()) kept.push_back(TextureEntry{});
   array_redim(TextureList, 0, static_cast<int>(kept.size()) - 1);
   for (size_t i = 0; i < kept.size(); ++i) TextureList(static_cast<int>(i)) = std::move(kept[i]);

@@ -46,9 +46,9 @@ bool PickerFrame(PickerState& s);
 // Lets go of what the picker still holds.
 void PickerClose(PickerState& s);
 
-// The names of `folder` (under the current directory, made when missing) as listed into its
-// "__swap-.txt", followed by one empty entry; false when the folder could not be made,
-// entered or listed. The current directory is the same afterwards in every case.
+// The names of `folder` (under the current directory, made when missing) in listing order,
+// followed by one empty entry; false when the folder could not be made, entered or read.
+// Nothing is written into it. The current directory is the same afterwards in every case.
 bool ListFolder(const std::string& folder, Array1<std::string>& names);
 // The names whose last three characters (a to z made capitals) are one of the endings of
 // `kind`, grouped in the order of the endings; one empty entry after fewer than two names.

@@ -1,30 +1,22 @@
-// The file picker's listing: the names of one folder, read through the listing file it
-// leaves there, and the names offered, grouped by ending.
+// The file picker's listing: the names of one folder, and the names offered, grouped by
+// ending. The folder is only read: a folder of maps the user may not write into is listed
+// like any other, and nothing of the user's is replaced by a listing that nothing reads.
 #include <utility>
 #include <vector>
 
-#include "editor/model/file_open_checked.h"
 #include "editor/shell/file_picker.h"
 
 namespace {
-
-constexpr const char* kListingFile = "__swap-.txt";
 
 void StoreNames(std::vector<std::string>& from, Array1<std::string>& to) {
   array_redim(to, 0, static_cast<int>(from.size()) - 1);
   for (size_t i = 0; i < from.size(); ++i) to(static_cast<int>(i)) = std::move(from[i]);
 }
 
-// Inside the folder: the listing written afresh and read back line by line.
+// Inside the folder: its names in listing order, then one empty entry.
 bool ReadListing(Array1<std::string>& names) {
-  if (file_exists(kListingFile)) file_delete(kListingFile);
-  dir_list_to_file(kListingFile);
-  if (!file_exists(kListingFile)) return false;
-  const int file = file_number_next();
-  if (!FileOpenChecked(kListingFile, FILE_INPUT, file)) return false;
   std::vector<std::string> lines;
-  while (!file_eof(file)) lines.push_back(file_read_line(file));
-  file_close(file);
+  if (!dir_list(lines)) return false;
   lines.emplace_back();
   StoreNames(lines, names);
   return true;

@@ -6,7 +6,10 @@ namespace {
 constexpr Color kWall = 0xFF804020, kCeiling = 0xFF203080, kFloor = 0xFF208040;
 constexpr Color kBg = CanvasTest::kBackground;
 
-// Layer contents: 0 empty, 1 the layer's texture, -1 the value -1.
+// Layer contents: 0 empty, 1 the layer's texture, -1 the value -1, kNotLoaded a cell of a
+// texture that did not load.
+constexpr int kNotLoaded = 2;
+
 struct LayerCase {
   const char* name;
   int16_t mode;
@@ -43,6 +46,12 @@ const LayerCase kCases[] = {
      [] { return kFloor; }},
     {"all layers, a -1 layer alone draws nothing", 0, 0, BtnDrawWall, -1, 0, 0,
      [] { return kBg; }},
+    {"all layers, a texture that did not load makes the tint transparent", 0, 0, BtnDrawWall, 0,
+     kNotLoaded, 1, [] { return kFloor; }},
+    {"all layers, an active layer that did not load makes the tint transparent", 0, 0,
+     BtnDrawWall, kNotLoaded, 0, 1, [] { return kFloor; }},
+    {"all layers, a texture that did not load alone draws nothing", 0, 0, BtnDrawWall,
+     kNotLoaded, 0, 0, [] { return kBg; }},
     {"actual layer, other layers hidden", 1, 0, BtnDrawWall, 0, 1, 1, [] { return kBg; }},
     {"actual layer, floor shown", 1, 0, BtnDrawFloor, 0, 1, 1, [] { return kFloor; }},
     {"space switch released shows the actual layer", 2, 0, BtnDrawWall, 0, 0, 1,
@@ -64,16 +73,21 @@ const LayerCase kCases[] = {
 
 class LayerModeTest : public CanvasTest, public testing::WithParamInterface<LayerCase> {};
 
-int32_t Content(int code, Handle texture) { return code == 1 ? texture : code; }
+// A texture that did not load holds a small positive number: here one that shares no bit
+// with the floor's handle, so that a test of bits could not tell both layers present.
+int32_t Content(int code, Handle texture, Handle floor) {
+  return code == 1 ? texture : code == kNotLoaded ? ~floor : code;
+}
 
 TEST_P(LayerModeTest, CellShowsItsLayers) {
   const LayerCase& c = GetParam();
   LayersMode = c.mode;
   SpaceHeld = c.space;
   Latch(c.button);
-  WallGrid(3, 4) = Content(c.wall, Solid(kWall));
-  CeilingGrid(3, 4) = Content(c.ceiling, Solid(kCeiling));
-  FloorGrid(3, 4) = Content(c.floor, Solid(kFloor));
+  const Handle floor = Solid(kFloor);
+  WallGrid(3, 4) = Content(c.wall, Solid(kWall), floor);
+  CeilingGrid(3, 4) = Content(c.ceiling, Solid(kCeiling), floor);
+  FloorGrid(3, 4) = Content(c.floor, floor, floor);
   MapScreen();
   const Color want = c.expected();
   // The whole 23 by 23 picture, nothing beyond it.

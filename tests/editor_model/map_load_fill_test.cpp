@@ -62,11 +62,12 @@ class MapLoadFillTest : public ModelTest {
   }
 };
 
-// Shapes that fill one read, span several reads of whole rows, and need a read per row.
+// Shapes that fill one read, one read of more rows than the host takes in one call, several
+// reads of whole rows with a shorter last one, and a read per row.
 TEST_F(MapLoadFillTest, EveryCellOfEveryShape) {
   struct Shape {
     int w, h;
-  } shapes[] = {{1, 1}, {3, 2}, {3, 6000}, {20000, 2}, {10, 8}};
+  } shapes[] = {{1, 1}, {3, 2}, {3, 6000}, {20000, 2}, {600, 500}, {262145, 2}, {10, 8}};
   for (const Shape& s : shapes) {
     WriteFile("m.map", PatternMap(s.w, s.h));
     LoadMap("m.map");

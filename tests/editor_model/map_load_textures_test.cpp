@@ -188,14 +188,14 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeMadeCostsOneBoxAndIsRefused) {
   ASSERT_EQ(error_log().size(), 5u);
   for (const ErrorRecord& e : error_log()) EXPECT_EQ(e.place, "LoadMap");
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(TextureList(i).Handle, -1) << i;
+    EXPECT_EQ(TextureList(i).Handle, i + 1) << i;  // not loaded: each its own number
     EXPECT_EQ(TextureList(i).FilePath, "") << i;
   }
   EXPECT_EQ(TextureList(5).FilePath, "TEXTURES\\fine.bmp");
   EXPECT_LT(TextureList(5).Handle, -1);
   EXPECT_EQ(WallGrid(2, 1), TextureList(5).Handle);
-  EXPECT_EQ(WallGrid(1, 1), -1);
-  EXPECT_EQ(WallGrid(3, 2), -1);
+  EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
+  EXPECT_EQ(WallGrid(3, 2), TextureList(4).Handle);
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"fine.bmp", kMine}}));
 }
 
@@ -205,7 +205,7 @@ TEST_F(LoadTexturesTest, AFileInThePlaceOfTheFolderCostsOneBoxForAllTextures) {
   LoadTextures({{"a.bmp", kMine}, {"b.bmp", kTheirs}, {"c.bmp", kOther}});
   EXPECT_EQ(headless::boxes().size(), 1u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(TextureList(i).Handle, -1) << i;
+    EXPECT_EQ(TextureList(i).Handle, i + 1) << i;
     EXPECT_EQ(TextureList(i).FilePath, "") << i;
   }
   EXPECT_EQ(ReadFile("TEXTURES"), "mine");
@@ -222,7 +222,7 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNoth
   LoadMap("m.map");
   EndFileSizeLimit(limit);
   EXPECT_EQ(headless::boxes().size(), 1u);
-  EXPECT_EQ(TextureList(0).Handle, -1);
+  EXPECT_EQ(TextureList(0).Handle, 1);
   EXPECT_EQ(TextureList(0).FilePath, "");
   EXPECT_LT(TextureList(1).Handle, -1);
   EXPECT_EQ(WallGrid(2, 1), TextureList(1).Handle);

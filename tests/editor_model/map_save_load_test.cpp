@@ -65,7 +65,7 @@ TEST_F(SaveLoadTest, RoundTripKeepsGridsListOrderAndTextureBytes) {
   EXPECT_EQ(CurrentTexture, 0);  // its image went with the old list
   EXPECT_EQ(error_log().size(), 0u);
   ASSERT_EQ(TextureList.count(), 4);
-  EXPECT_EQ(TextureList(0).Handle, -1);
+  EXPECT_EQ(TextureList(0).Handle, 1);  // the empty slot, saved nameless, does not load
   EXPECT_EQ(TextureList(0).FilePath, "");
   for (int i = 1; i <= 3; ++i) {
     std::string name = std::string(1, char('a' + i - 1)) + ".bmp";
@@ -142,12 +142,12 @@ TEST_F(SaveLoadTest, RefusedNamesWriteNothingAndKeepTheRestInPlace) {
   EXPECT_EQ(ReadFile("TEXTURES/ok2.bmp"), "old bytes");  // the folder's own file stays
   EXPECT_EQ(ReadFile("TEXTURES/ok2 1.bmp"), SmallBmp(9));
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(TextureList(i).Handle, -1);
+    EXPECT_EQ(TextureList(i).Handle, i + 1);
     EXPECT_EQ(TextureList(i).FilePath, "");
   }
   EXPECT_LT(TextureList(5).Handle, -1);
   EXPECT_EQ(WallGrid(3, 2), TextureList(5).Handle);
-  EXPECT_EQ(WallGrid(1, 1), -1);
+  EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
   EXPECT_FALSE(std::filesystem::exists("b"));
   EXPECT_FALSE(std::filesystem::exists("d"));
 }
@@ -251,6 +251,45 @@ TEST_F(SaveLoadTest, CellsOfUnknownOrFailedTexturesGetTheirWriterNumbers) {
   // A texture file that is gone is embedded empty and not made again.
   EXPECT_EQ(m.Entries[2].Size, 0);
   EXPECT_FALSE(file_exists("TEXTURES/gone1.png"));
+}
+
+// A TGA file: a picture the editor does not show, so its texture does not load. Its bytes
+// follow `seed`, so that textures differ.
+std::string TgaFile(int seed) {
+  Bytes b;
+  b.raw(std::string("\0\0\x02", 3)).raw(std::string(9, '\0'));
+  b.raw(std::string("\x01\0\x01\0\x18\x20", 6)).raw(std::string(3, static_cast<char>(seed)));
+  return b.s;
+}
+
+// Maps received with textures that do not load, among loaded ones ("L" loads, "N" does
+// not): after Load Map and Save Map each cell names the texture it had and every texture is
+// embedded as it was, so the saved map is the received one byte for byte.
+TEST_F(SaveLoadTest, TexturesThatDoNotLoadKeepTheirOwnCellsThroughASave) {
+  for (const char* kinds : {"LLL", "LNL", "NLLN", "NLNLN"}) {
+    const int n = static_cast<int>(std::string(kinds).size());
+    std::vector<std::pair<std::string, std::string>> textures;
+    for (int k = 0; k < n; ++k)
+      textures.push_back(kinds[k] == 'L'
+                             ? std::make_pair("l" + std::to_string(k) + ".bmp", SmallBmp(k))
+                             : std::make_pair("n" + std::to_string(k) + ".tga", TgaFile(k)));
+    // Every texture in the top and bottom rows, in turn and in reverse, and between them.
+    std::vector<int32_t> wall, floor, ceiling;
+    for (int y = 0; y < 3; ++y)
+      for (int k = 0; k < n; ++k) {
+        wall.push_back(y == 0 ? k + 1 : y == 2 ? n - k : -1);
+        floor.push_back(y == 1 ? (k + 1) % n + 1 : -1);
+        ceiling.push_back(y == 0 ? n - k : y == 2 ? k + 1 : -1);
+      }
+    const std::string received = MakeMap(textures, 5 * n, n, 3, wall, floor, ceiling);
+    WriteFile("received.map", received);
+    LoadMap("received.map");
+    EXPECT_TRUE(error_log().empty()) << kinds;
+    ASSERT_EQ(TextureList.count(), n) << kinds;
+    for (int k = 0; k < n; ++k)
+      EXPECT_EQ(TextureList(k).Handle < -1, kinds[k] == 'L') << kinds << " " << k;
+    EXPECT_EQ(Save("saved.MAP"), received) << kinds;
+  }
 }
 
 // Every grid value is written as FindTextureIndex + 1 would number it, whatever the handles

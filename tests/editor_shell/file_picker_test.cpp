@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/editor_shell/dialog_fixture.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -88,22 +89,27 @@ TEST_F(FilePickerTest, NamesAreGroupedByEndingInListingOrder) {
   }
 }
 
-TEST_F(FilePickerTest, OpeningListsTheFolderIntoItsListingFile) {
+// The folder is only read: a user's file under the name the listing once went to stays as
+// it was, and nothing else is added.
+TEST_F(FilePickerTest, OpeningListsTheFolderWithoutWritingIntoIt) {
   Files("TEXTURES", {"b.png", "a.jpg", "c.PNG", "d.gif", "e.bmp"});
+  WriteFile("TEXTURES/__swap-.txt", "mine");
   const std::string start = dir_current();
   Open(kTextures);
   EXPECT_EQ(dir_current(), start);
   EXPECT_EQ(Names(s_.PickList),
             (std::vector<std::string>{"a.jpg", "e.bmp", "d.gif", "b.png", "c.PNG"}));
-  const std::string listing = ReadFile("TEXTURES/__swap-.txt");
-  EXPECT_NE(listing.find("a.jpg\r\n"), std::string::npos);
-  // Opened again: the old listing goes first, so the new one never names it.
+  EXPECT_EQ(Names(s_.FolderNames), (std::vector<std::string>{"__swap-.txt", "a.jpg", "b.png",
+                                                             "c.PNG", "d.gif", "e.bmp", ""}));
+  // Opened again: a new file is offered.
   WriteFile("TEXTURES/f.jpg", SmallBmp(9));
   PickerClose(s_);
   Open(kTextures);
   EXPECT_EQ(s_.PickList(1), "f.jpg");
-  EXPECT_NE(ReadFile("TEXTURES/__swap-.txt").find("f.jpg\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile("TEXTURES/__swap-.txt").find("__swap-.txt"), std::string::npos);
+  EXPECT_EQ(ReadFile("TEXTURES/__swap-.txt"), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("TEXTURES"),
+                          std::filesystem::directory_iterator()),
+            7);
 }
 
 TEST_F(FilePickerTest, MissingFoldersAreMade) {
@@ -345,13 +351,70 @@ TEST_F(FilePickerTest, AFolderThatCannotBeMadeIsSaidInThePicker) {
   EXPECT_EQ(s_.Result, "");
 }
 
+// ---------------------------------------------------------------- folders the user may not write
+
+// A shared folder of maps that the user may read but not write: listed as any other, and the
+// map picked from it loads.
+TEST_F(FilePickerTest, AFolderTheUserMayOnlyReadIsListedAndItsMapLoads) {
+  std::filesystem::create_directory("MAP");
+  WriteFile("MAP/b.map", MakeMap({{"u.bmp", SmallBmp(2)}}, 0, 1, 1, {-1}, {-1}, {-1}));
+  WriteFile("MAP/a.map", MakeMap({{"t.bmp", SmallBmp(1)}}, 1, 2, 2, {1, -1, -1, -1},
+                                 {-1, -1, -1, -1}, {-1, -1, -1, -1}));
+  WriteFile("MAP/notes.txt", "");
+  std::filesystem::permissions("MAP", std::filesystem::perms(0555));
+  // The program folder is the user's own: the map's texture goes there.
+  std::filesystem::permissions(".", std::filesystem::perms::all);
+  headless::key(headless::AFTER_FRAMES, 1, '\r');
+  const OtherUserRun run = RunAsOtherUser([&] {
+    if (access("MAP", W_OK) == 0) return std::string("skip");
+    std::string why;
+    const std::string start = dir_current();
+    PickerState s;
+    if (!PickerOpen(s, "MAP") || s.ListFailed) why += "not listed; ";
+    if (s.PickList.data != std::vector<std::string>{"a.map", "b.map"}) why += "offered other names; ";
+    PickerClose(s);
+    const std::string path = PickFile("MAP");
+    if (path != start + "\\map\\a.map") why += "picked '" + path + "'; ";
+    LoadMap(path);
+    if (!(TextureList(0).Handle < -1) || WallGrid(1, 1) != TextureList(0).Handle)
+      why += "map not loaded; ";
+    if (!error_log().empty()) why += "a box was raised; ";
+    if (access("MAP/__swap-.txt", F_OK) == 0) why += "a listing was written; ";
+    return why;
+  });
+  std::filesystem::permissions("MAP", std::filesystem::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
+}
+
+// A folder the user may enter but not read: the picker says so and comes back to where it was.
 TEST_F(FilePickerTest, AFolderThatCannotBeListedLeavesTheDirectoryWhereItWas) {
-  std::filesystem::create_directories("MAP/__swap-.txt");  // the listing cannot be written
-  const std::string start = dir_current();
+  std::filesystem::create_directory("MAP");
+  WriteFile("MAP/a.map", MakeMap({{"t.bmp", SmallBmp(1)}}, 0, 1, 1, {-1}, {-1}, {-1}));
+  std::filesystem::permissions("MAP", std::filesystem::perms(0311));
   headless::key(headless::AFTER_FRAMES, 1, 27);
-  EXPECT_EQ(PickFile("MAP"), "");
-  EXPECT_EQ(dir_current(), start);
-  EXPECT_EQ(ModalLoopsOpen, 0);
+  const OtherUserRun run = RunAsOtherUser([&] {
+    if (access("MAP", R_OK) == 0) return std::string("skip");
+    std::string why;
+    const std::string start = dir_current();
+    PickerState s;
+    PickerOpen(s, "MAP");
+    if (!s.ListFailed) why += "listed; ";
+    if (s.PickList.data != std::vector<std::string>{""}) why += "offered names; ";
+    if (dir_current() != start) why += "left in " + dir_current() + "; ";
+    PickerClose(s);
+    if (!PickFile("MAP").empty()) why += "a file was picked; ";
+    if (dir_current() != start) why += "the loop left it in " + dir_current() + "; ";
+    if (ModalLoopsOpen != 0) why += "a modal loop stayed open; ";
+    return why;
+  });
+  std::filesystem::permissions("MAP", std::filesystem::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
 }
 
 TEST_F(FilePickerTest, AFolderReachedThroughALinkIsLeftByItsWholePath) {

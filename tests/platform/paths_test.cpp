@@ -216,6 +216,21 @@ TEST_F(Paths, ListingNamesEveryEntrySortedWithCrLf) {
   EXPECT_EQ(read_file("__swap-.txt"), "A.PNG\r\n__swap-.txt\r\nsub\r\nwith blank.JPG\r\n");
 }
 
+// The same names, taken without writing into the folder; a name holding a line break is
+// left out, as the listing file leaves it out.
+TEST_F(Paths, ListingWithoutAFileWritesNothing) {
+  write_file("b.txt", "");
+  write_file("A.PNG", "");
+  fs::create_directory("sub");
+  write_file("two\nlines.png", "");
+  std::vector<std::string> names{"from before"};
+  ASSERT_TRUE(dir_list(names));
+  EXPECT_EQ(names, (std::vector<std::string>{"A.PNG", "b.txt", "sub"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
+  dir_list_to_file("listing.txt");
+  EXPECT_EQ(read_file("listing.txt"), "A.PNG\r\nb.txt\r\nsub\r\n");
+}
+
 TEST_F(Paths, ListingAsThePickerReadsIt) {
   fs::create_directory("TEXTURES");
   write_file("TEXTURES/wall.png", "");
