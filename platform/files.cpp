@@ -234,6 +234,18 @@ NewFile file_create_new(const std::string& name, int number, bool replace) {
   return NEW_FILE_MADE;
 }
 
+NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
+  const int number = file_number_next();
+  const size_t errors = error_log().size();
+  const NewFile made = file_create_new(name, number, replace);
+  if (made != NEW_FILE_MADE) return made;
+  if (!bytes.empty()) file_put(number, bytes.data(), bytes.size());
+  file_close(number);
+  if (error_log().size() == errors) return NEW_FILE_MADE;
+  file_delete(name);
+  return NEW_FILE_FAILED;
+}
+
 void file_close(int number) {
   auto it = table.files.find(number);
   if (it == table.files.end()) return;

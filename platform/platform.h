@@ -99,6 +99,10 @@ void print_tab(int number, int column);
 // failure raises its numbered error.
 enum NewFile { NEW_FILE_MADE, NEW_FILE_IN_USE, NEW_FILE_FAILED };
 NewFile file_create_new(const std::string& name, int number, bool replace = false);
+// `bytes` as a file made by file_create_new and closed. A file that cannot be written whole
+// is reported once and removed, so no part of it stays: NEW_FILE_FAILED.
+NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes,
+                       bool replace = false);
 // Every entry that a name may stand for: those of its folder whose name matches its last
 // component without regard to letter case, links and folders included, in sorted order.
 std::vector<std::string> folder_entries_named(const std::string& name);

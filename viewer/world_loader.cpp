@@ -18,24 +18,11 @@ std::string TexturePath(const std::string& name) {
   return std::string(ViewerTextureFolder) + "\\" + name;
 }
 
-// Writes the embedded bytes as the texture's file, made new: whatever stood under the name in
-// the scratch folder, in any letter case, is removed first (a link itself, never what it
-// points to). False when the file could not be made or written whole, which is reported
-// once; nothing of it then stays, so that a later texture still finds the room it left.
-bool WriteTextureFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const size_t errors_before = error_log().size();
-  const int file = file_number_next();
-  if (file_create_new(path, file, true) != NEW_FILE_MADE) return false;
-  if (!bytes.empty()) file_put(file, bytes.data(), bytes.size());
-  file_close(file);
-  if (error_log().size() == errors_before) return true;
-  file_delete(path);
-  return false;
-}
-
 // Each texture is written and loaded before the next is written, so two entries of the same
-// name each show their own bytes. A texture whose file could not be written is not loaded:
-// its one report has been made.
+// name each show their own bytes. Its file is made new: whatever stood under the name in the
+// scratch folder, in any letter case, is removed first (a link itself, never what it points
+// to). A texture whose file could not be written whole is not loaded, its one report made, and
+// nothing of the file stays, so that a later texture still finds the room it took.
 void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
@@ -43,7 +30,8 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   for (int k = 1; k <= n; ++k) {
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
     if (!MapNameIsPlain(name)) continue;
-    if (WriteTextureFile(TexturePath(name), MapFileReadTexture(file, layout, k - 1)))
+    const std::vector<uint8_t> bytes = MapFileReadTexture(file, layout, k - 1);
+    if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
       table(k) = LoadTexture(TexturePath(name));
   }
 }

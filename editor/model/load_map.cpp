@@ -162,21 +162,6 @@ void NoteWritten(NameChains& chains, const std::string& name, const std::vector<
   c.next += 1;
 }
 
-// A new file holding `bytes`, made under a name that is free: never opened through a link or
-// over an entry that stands already, which answers NEW_FILE_IN_USE. A file that cannot be
-// made or written is reported once, and nothing of it stays behind.
-NewFile WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int out = file_number_next();
-  const size_t errors = error_log().size();
-  const NewFile made = file_create_new(path, out);
-  if (made != NEW_FILE_MADE) return made;
-  if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
-  file_close(out);
-  if (error_log().size() == errors) return NEW_FILE_MADE;
-  file_delete(path);
-  return NEW_FILE_FAILED;
-}
-
 // Where a texture stands once written or found; "" when its file could not be written. A
 // name found taken only by the write (made meanwhile, or in a folder that cannot be listed)
 // passes on to the next number.
@@ -185,7 +170,8 @@ std::string PlaceTexture(NameChains& chains, const std::string& name,
   for (;;) {
     const TextureTarget target = TextureTargetFor(chains, name, bytes);
     if (target.present) return target.path;
-    switch (WriteNewFile(target.path, bytes)) {
+    // Made new under a free name: never opened through a link or over an entry that stands.
+    switch (file_write_new(target.path, bytes)) {
       case NEW_FILE_MADE: NoteWritten(chains, name, bytes); return target.path;
       case NEW_FILE_FAILED: return "";
       case NEW_FILE_IN_USE: chains[string_upper(name)].next += 1; break;

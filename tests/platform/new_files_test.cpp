@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -147,6 +148,28 @@ TEST_F(NewFiles, EveryEntryOfTheNameInAnyCaseIsRemovedWhenReplacing) {
   EXPECT_EQ(read_file("dir/other.png"), "c");
   ExpectElsewhereUntouched("several entries");
   EXPECT_TRUE(error_log().empty());
+}
+
+// A write the host refuses part way (the file size limit stands in for a full disk): one
+// report and nothing of the file left; a file that fits is then written whole.
+TEST_F(NewFiles, AFileThatCannotBeWrittenWholeIsRemoved) {
+  const std::vector<uint8_t> big(100000, 'b'), small(1000, 's');
+  for (bool replace : {false, true}) {
+    Lay(NOTHING);
+    error_log_clear();
+    const FileSizeLimit limit = LimitFileSize(4096);
+    const NewFile cut = file_write_new("dir/big.bin", big, replace);
+    const NewFile whole = file_write_new("dir/small.bin", small, replace);
+    EndFileSizeLimit(limit);
+    EXPECT_EQ(cut, NEW_FILE_FAILED);
+    EXPECT_EQ(whole, NEW_FILE_MADE);
+    ASSERT_EQ(error_log().size(), 1u);
+    EXPECT_EQ(error_last(), ERR_PATH_ACCESS);
+    EXPECT_EQ(Entries("dir"), std::vector<std::string>{"small.bin"});
+    EXPECT_EQ(read_file("dir/small.bin"), std::string(small.begin(), small.end()));
+    EXPECT_EQ(file_number_next(), 1);
+    EXPECT_EQ(file_write_new("DIR/SMALL.BIN", small, false), NEW_FILE_IN_USE);
+  }
 }
 
 TEST_F(NewFiles, FailuresRaiseTheErrorOfTheirCause) {
