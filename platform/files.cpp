@@ -204,6 +204,51 @@ void file_open(const std::string& name, FileMode mode, int number) {
   table.files[number] = std::move(f);
 }
 
+// The name's entries are looked up first only to learn of one in another letter case, which
+// the create below would not see; the create itself refuses whatever entry stands under the
+// exact name by then, so nothing made meanwhile is opened either.
+NewFile file_create_new(const std::string& name, int number, bool replace) {
+  if (number < 1 || table.files.count(number)) {
+    error_raise(ERR_BAD_FILE);
+    return NEW_FILE_FAILED;
+  }
+  const PathPlace place = path_place(name);
+  const std::string folder = place.folder.empty() ? "" : place.folder + "/";
+  const std::vector<std::string> entries = folder_entries_of_any_case(place.folder, place.entry);
+  if (!entries.empty() && !replace) return NEW_FILE_IN_USE;
+  for (const std::string& entry : entries) {
+    const std::string path = folder + entry;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      error_raise(path_error(errno, path));
+      return NEW_FILE_FAILED;
+    }
+  }
+  const std::string path = folder + place.entry;
+  OpenFile f;
+  f.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (f.fd < 0 && errno == EEXIST && !replace) return NEW_FILE_IN_USE;
+  if (f.fd < 0) {
+    error_raise(errno == EEXIST ? ERR_PATH_ACCESS : path_error(errno, path));
+    return NEW_FILE_FAILED;
+  }
+  f.readable = true;
+  f.writable = true;
+  table.files[number] = std::move(f);
+  return NEW_FILE_MADE;
+}
+
+NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
+  const int number = file_number_next();
+  const size_t errors = error_log().size();
+  const NewFile made = file_create_new(name, number, replace);
+  if (made != NEW_FILE_MADE) return made;
+  if (!bytes.empty()) file_put(number, bytes.data(), bytes.size());
+  file_close(number);
+  if (error_log().size() == errors) return NEW_FILE_MADE;
+  file_delete(name);
+  return NEW_FILE_FAILED;
+}
+
 void file_close(int number) {
   auto it = table.files.find(number);
   if (it == table.files.end()) return;

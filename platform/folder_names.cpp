@@ -84,10 +84,13 @@ bool list_names(int fd, Names& names) {
   return true;
 }
 
-std::string first_of_other_case(const Names& names, const std::string& component) {
+std::vector<std::string> all_of_any_case(const Names& names, const std::string& component) {
   const std::string upper = string_upper(component);
-  auto it = names.lower_bound({upper, std::string()});
-  return it != names.end() && it->first == upper ? it->second : std::string();
+  std::vector<std::string> found;
+  for (auto it = names.lower_bound({upper, std::string()}); it != names.end() && it->first == upper;
+       ++it)
+    found.push_back(it->second);
+  return found;
 }
 
 void forget(size_t k) {
@@ -140,14 +143,15 @@ void take_events() {
 
 }  // namespace
 
-std::string folder_entry_of_other_case(const std::string& folder, const std::string& component) {
+std::vector<std::string> folder_entries_of_any_case(const std::string& folder,
+                                                    const std::string& component) {
   const std::string path = folder.empty() ? "." : folder;
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return "";
+  if (fd < 0) return {};
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
-    return "";
+    return {};
   }
   const Stamp now = stamp_of(st);
   if (!kept.tried) {
@@ -167,7 +171,7 @@ std::string folder_entry_of_other_case(const std::string& folder, const std::str
     f.stamp = now;
     f.changed = false;
     f.used = kept.clock;
-    return first_of_other_case(f.names, component);
+    return all_of_any_case(f.names, component);
   }
   // Watched before it is listed, so nothing changed during the listing is missed.
   // Through the open folder, so the watch is on the folder listed even if its name is
@@ -185,9 +189,9 @@ std::string folder_entry_of_other_case(const std::string& folder, const std::str
   f.used = kept.clock;
   if (!list_names(fd, f.names)) {
     if (watch >= 0) inotify_rm_watch(kept.notify, watch);
-    return "";
+    return {};
   }
-  const std::string match = first_of_other_case(f.names, component);
+  std::vector<std::string> match = all_of_any_case(f.names, component);
   if (watch < 0) return match;
   if (kept.folders.size() >= kFoldersKept) {
     size_t oldest = 0;
@@ -197,4 +201,9 @@ std::string folder_entry_of_other_case(const std::string& folder, const std::str
   }
   kept.folders.push_back(std::move(f));
   return match;
+}
+
+std::string folder_entry_of_other_case(const std::string& folder, const std::string& component) {
+  const std::vector<std::string> found = folder_entries_of_any_case(folder, component);
+  return found.empty() ? std::string() : found.front();
 }

@@ -88,6 +88,20 @@ std::string path_resolve(const std::string& name) {
   return path;
 }
 
+PathPlace path_place(const std::string& name) {
+  std::string unified = name;
+  std::replace(unified.begin(), unified.end(), '\\', '/');
+  const size_t slash = unified.find_last_of('/');
+  if (slash == std::string::npos) return {"", unified};
+  return {slash == 0 ? "/" : path_resolve(unified.substr(0, slash)), unified.substr(slash + 1)};
+}
+
+std::vector<std::string> folder_entries_named(const std::string& name) {
+  const PathPlace place = path_place(name);
+  if (place.entry.empty()) return {};
+  return folder_entries_of_any_case(place.folder, place.entry);
+}
+
 int path_error(int host_error, const std::string& path) {
   switch (host_error) {
     case ENOENT: return parent_exists(path) ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND;
@@ -134,8 +148,8 @@ std::string dir_current() {
 
 void file_delete(const std::string& name) {
   std::string path = path_resolve(name);
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  struct stat st;  // a link is removed itself, whatever it points to
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     error_raise(ERR_PERMISSION);
     return;
   }

@@ -99,6 +99,21 @@ std::string file_read_line(int number);
 // Writes text, then one blank when blank_after, then CR LF when newline.
 void file_print(int number, const std::string& text, bool blank_after = false, bool newline = true);
 void print_tab(int number, int column);
+// A new, empty file opened in binary mode under `number`, made by this call: never an entry
+// that stands already, nor anything a link points to. NEW_FILE_IN_USE, without an error, when
+// an entry of the name stands in any letter case (a link counts, whether or not it leads
+// anywhere, and so does a folder). With `replace` those entries are removed first instead, each
+// the entry itself and never what it points to; a folder stays and fails the call. Any other
+// failure raises its numbered error.
+enum NewFile { NEW_FILE_MADE, NEW_FILE_IN_USE, NEW_FILE_FAILED };
+NewFile file_create_new(const std::string& name, int number, bool replace = false);
+// `bytes` as a file made by file_create_new and closed. A file that cannot be written whole
+// is reported once and removed, so no part of it stays: NEW_FILE_FAILED.
+NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes,
+                       bool replace = false);
+// Every entry that a name may stand for: those of its folder whose name matches its last
+// component without regard to letter case, links and folders included, in sorted order.
+std::vector<std::string> folder_entries_named(const std::string& name);
 bool file_exists(const std::string& name);
 bool dir_exists(const std::string& name);
 void dir_make(const std::string& name);

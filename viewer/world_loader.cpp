@@ -18,18 +18,11 @@ std::string TexturePath(const std::string& name) {
   return std::string(ViewerTextureFolder) + "\\" + name;
 }
 
-// Writes the embedded bytes as the texture's file, replacing any file of that name whole.
-void WriteTextureFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const size_t errors_before = error_log().size();
-  const int file = file_number_next();
-  file_open(path, FILE_OUTPUT, file);
-  if (error_log().size() != errors_before) return;  // already reported; nothing to write to
-  if (!bytes.empty()) file_put(file, bytes.data(), bytes.size());
-  file_close(file);
-}
-
 // Each texture is written and loaded before the next is written, so two entries of the same
-// name each show their own bytes.
+// name each show their own bytes. Its file is made new: whatever stood under the name in the
+// scratch folder, in any letter case, is removed first (a link itself, never what it points
+// to). A texture whose file could not be written whole is not loaded, its one report made, and
+// nothing of the file stays, so that a later texture still finds the room it took.
 void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
@@ -37,8 +30,9 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   for (int k = 1; k <= n; ++k) {
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
     if (!MapNameIsPlain(name)) continue;
-    WriteTextureFile(TexturePath(name), MapFileReadTexture(file, layout, k - 1));
-    table(k) = LoadTexture(TexturePath(name));
+    const std::vector<uint8_t> bytes = MapFileReadTexture(file, layout, k - 1);
+    if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
+      table(k) = LoadTexture(TexturePath(name));
   }
 }
 

@@ -37,12 +37,13 @@ struct FileBytesRead {
 };
 
 // The first `bytes.size()` bytes of the file at `path`, read a piece at a time (the file is
-// the user's, of any size): their hash, and whether they equal `bytes`.
+// the user's, of any size): their hash, and whether they equal `bytes`. Opened for reading
+// only, so that an entry gone or become a dangling link meanwhile is never made.
 FileBytesRead ReadFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   const size_t length = bytes.size();
   FileBytesRead r;
   int file = file_number_next();
-  if (!FileOpenChecked(path, FILE_BINARY, file)) return r;
+  if (!FileOpenChecked(path, FILE_INPUT, file)) return r;
   r.opened = true;
   r.hash = ContentHash(nullptr, 0);
   r.same = true;
@@ -66,42 +67,66 @@ bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 using ContentKey = std::pair<int64_t, uint64_t>;  // length, hash
 
+// One entry of the folder under a numbered name, as it is spelt there: a name may stand
+// several times in other letter case, each entry with its own bytes.
+struct ChainFile {
+  float number = 0;
+  std::string entry;
+};
+
 // What one load has learnt of the files under one texture name and its numbered names
 // (letter case aside). A map may repeat a name any number of times with other bytes: each
 // file is then looked at and read once per load, not once for every entry of that name.
-// Files are kept by their number; the path is made from each entry's own name.
 struct NameChain {
   float next = 0;  // the first number not looked at; every name below it is in use
-  std::multimap<ContentKey, float> read;  // files whose bytes are known by their key
-  std::multimap<int64_t, float> unread;   // the other files, by length
+  std::multimap<ContentKey, ChainFile> read;  // files whose bytes are known by their key
+  std::multimap<int64_t, ChainFile> unread;   // the other files, by length
 };
 using NameChains = std::map<std::string, NameChain>;
 
+const char* const kTextureFolder = "TEXTURES\\";
+
 std::string TexturePath(const std::string& name, float number) {
-  return "TEXTURES\\" + NumberedFileName(name, number);
+  return kTextureFolder + NumberedFileName(name, number);
+}
+
+// The path of a chain's file as a map entry of `name` names it: in the entry's own spelling
+// when that leads to the file, else in the file's.
+std::string ChainFilePath(const std::string& name, const ChainFile& f) {
+  const std::string own = TexturePath(name, f.number), exact = kTextureFolder + f.entry;
+  return path_resolve(own) == path_resolve(exact) ? own : exact;
 }
 
 ContentKey KeyOf(const std::vector<uint8_t>& bytes) {
   return {static_cast<int64_t>(bytes.size()), ContentHash(bytes.data(), bytes.size())};
 }
 
-// The number of a file of the chain that holds `bytes` (whose key is `key`); -1 when none
-// does. A file of their length not read yet is read now, once: compared while it is hashed.
-float FindHolder(NameChain& c, const std::string& name, const std::vector<uint8_t>& bytes,
-                 const ContentKey& key) {
+// The path of a file of the chain that holds `bytes` (whose key is `key`); "" when none does.
+// A file of their length not read yet is read now, once: compared while it is hashed.
+std::string FindHolder(NameChain& c, const std::string& name, const std::vector<uint8_t>& bytes,
+                       const ContentKey& key) {
   auto [first, last] = c.read.equal_range(key);
   for (auto it = first; it != last; ++it)
-    if (FileHolds(TexturePath(name, it->second), bytes)) return it->second;
+    if (FileHolds(kTextureFolder + it->second.entry, bytes)) return ChainFilePath(name, it->second);
   auto [from, to] = c.unread.equal_range(key.first);
   while (from != to) {
-    const float number = from->second;
+    const ChainFile f = from->second;
     from = c.unread.erase(from);
-    const FileBytesRead r = ReadFileBytes(TexturePath(name, number), bytes);
+    const FileBytesRead r = ReadFileBytes(kTextureFolder + f.entry, bytes);
     if (!r.opened) continue;
-    c.read.emplace(ContentKey{key.first, r.hash}, number);
-    if (r.same) return number;
+    c.read.emplace(ContentKey{key.first, r.hash}, f);
+    if (r.same) return ChainFilePath(name, f);
   }
-  return -1;
+  return "";
+}
+
+// Every entry under the chain's next name, in any letter case, is in use: a link too, whether
+// or not it leads anywhere, and a folder. Those that read as files are kept to be compared.
+void NoteEntriesInUse(NameChain& c, const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    const int64_t length = file_stamp(kTextureFolder + entry).Length;
+    if (length >= 0) c.unread.emplace(length, ChainFile{c.next, entry});
+  }
 }
 
 struct TextureTarget {
@@ -117,17 +142,15 @@ TextureTarget TextureTargetFor(NameChains& chains, const std::string& name,
   const ContentKey key = KeyOf(bytes);
   TextureTarget t;
   for (;; c.next += 1) {
-    const float holder = FindHolder(c, name, bytes, key);
-    if (holder >= 0) {
-      t.path = TexturePath(name, holder);
+    t.path = FindHolder(c, name, bytes, key);
+    if (!t.path.empty()) {
       t.present = true;
       return t;
     }
     t.path = TexturePath(name, c.next);
-    if (file_exists(t.path))
-      c.unread.emplace(file_stamp(t.path).Length, c.next);
-    else if (!dir_exists(t.path))
-      return t;
+    const std::vector<std::string> entries = folder_entries_named(t.path);
+    if (entries.empty()) return t;
+    NoteEntriesInUse(c, entries);
   }
 }
 
@@ -135,21 +158,25 @@ TextureTarget TextureTargetFor(NameChains& chains, const std::string& name,
 // bytes finds it.
 void NoteWritten(NameChains& chains, const std::string& name, const std::vector<uint8_t>& bytes) {
   NameChain& c = chains[string_upper(name)];
-  c.read.emplace(KeyOf(bytes), c.next);
+  c.read.emplace(KeyOf(bytes), ChainFile{c.next, NumberedFileName(name, c.next)});
   c.next += 1;
 }
 
-// A new file holding `bytes`; false when it cannot be made or written, which is reported
-// once, and nothing of it stays behind.
-bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int out = file_number_next();
-  if (!FileOpenChecked(path, FILE_BINARY, out)) return false;
-  const size_t errors = error_log().size();
-  if (!bytes.empty()) file_put(out, bytes.data(), bytes.size());
-  file_close(out);
-  if (error_log().size() == errors) return true;
-  file_delete(path);
-  return false;
+// Where a texture stands once written or found; "" when its file could not be written. A
+// name found taken only by the write (made meanwhile, or in a folder that cannot be listed)
+// passes on to the next number.
+std::string PlaceTexture(NameChains& chains, const std::string& name,
+                         const std::vector<uint8_t>& bytes) {
+  for (;;) {
+    const TextureTarget target = TextureTargetFor(chains, name, bytes);
+    if (target.present) return target.path;
+    // Made new under a free name: never opened through a link or over an entry that stands.
+    switch (file_write_new(target.path, bytes)) {
+      case NEW_FILE_MADE: NoteWritten(chains, name, bytes); return target.path;
+      case NEW_FILE_FAILED: return "";
+      case NEW_FILE_IN_USE: chains[string_upper(name)].next += 1; break;
+    }
+  }
 }
 
 // Each usable texture written out into "TEXTURES", or found there already; answers the paths,
@@ -166,14 +193,7 @@ std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
       continue;
     }
     std::vector<uint8_t> bytes = MapFileReadTexture(file, m, static_cast<int>(k));
-    TextureTarget target = TextureTargetFor(chains, name, bytes);
-    if (!target.present) {
-      if (WriteNewFile(target.path, bytes))
-        NoteWritten(chains, name, bytes);
-      else
-        target.path.clear();
-    }
-    paths.push_back(target.path);
+    paths.push_back(PlaceTexture(chains, name, bytes));
   }
   return paths;
 }

@@ -89,6 +89,17 @@ TEST_F(LoadTexturesTest, OtherBytesGoToTheNextFreeNumberedName) {
       {"a numbered name that holds the bytes",
        {{"bricks.png", kMine}, {"BRICKS 1.PNG", kOther}, {"Bricks 2.png", kTheirs}},
        "BRICKS.PNG", "", "TEXTURES\\BRICKS 2.PNG"},
+      {"the bytes under the name in another of its cases",
+       {{"Bricks.png", kMine}, {"bricks.png", kTheirs}}, "BRICKS.PNG", "", "TEXTURES\\bricks.png"},
+      {"the bytes under the name in the case it leads to",
+       {{"Bricks.png", kTheirs}, {"bricks.png", kMine}}, "BRICKS.PNG", "", "TEXTURES\\BRICKS.PNG"},
+      {"the bytes under a numbered name in another of its cases",
+       {{"Bricks.png", kMine}, {"bricks.png", kOther}, {"BRICKS 1.png", kOther},
+        {"bricks 1.PNG", kTheirs}},
+       "BRICKS.PNG", "", "TEXTURES\\bricks 1.PNG"},
+      {"other bytes under the name in every case",
+       {{"Bricks.png", kMine}, {"bricks.png", kOther}}, "BRICKS.PNG", "BRICKS 1.PNG",
+       "TEXTURES\\BRICKS 1.PNG"},
       {"a longer file that begins with the bytes", {{"b.bmp", kTheirs + "x"}}, "b.bmp",
        "b 1.bmp", "TEXTURES\\b 1.bmp"},
       {"a name without extension", {{"wall", kMine}}, "wall", "wall 1", "TEXTURES\\wall 1"},
@@ -119,6 +130,51 @@ TEST_F(LoadTexturesTest, AFolderUnderTheNameIsPassedBy) {
   EXPECT_EQ(TextureList(0).FilePath, "TEXTURES\\A 2.BMP");
   EXPECT_TRUE(fs::is_empty("TEXTURES/A 1.BMP"));
   ExpectUntouched({{"a.bmp", kMine}});
+}
+
+// A link under a texture's name is in use, whether or not it leads anywhere: nothing is
+// written through it, and what it points to stays as it was. A link to a file that holds
+// exactly the texture's bytes is used like that file, as reading it harms nothing.
+TEST_F(LoadTexturesTest, ALinkUnderTheNameIsNeverWrittenThrough) {
+  struct Case {
+    const char* what;
+    std::string link;    // its name in the folder
+    std::string target;  // in "elsewhere"
+    std::string path;    // the texture's FilePath
+    bool written;        // whether "link 1.png" was made for it
+  };
+  const Case cases[] = {
+      {"a link to a missing file", "link.png", "missing.png", "TEXTURES\\link 1.png", true},
+      {"in other case", "LINK.PNG", "missing.png", "TEXTURES\\link 1.png", true},
+      {"a link to a file of other bytes", "link.png", "mine.png", "TEXTURES\\link 1.png", true},
+      {"a link to a folder", "link.png", "folder", "TEXTURES\\link 1.png", true},
+      {"a link to a file of the same bytes", "link.png", "theirs.png", "TEXTURES\\link.png",
+       false},
+  };
+  const fs::path elsewhere = fs::absolute("elsewhere");
+  fs::create_directories(elsewhere / "folder");
+  WriteFile("elsewhere/mine.png", kMine);
+  WriteFile("elsewhere/theirs.png", kTheirs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyTextureFolder();
+    fs::create_symlink(elsewhere / c.target, "TEXTURES/" + c.link);
+    LoadTextures({{"link.png", kTheirs}});
+    EXPECT_EQ(fs::read_symlink("TEXTURES/" + c.link), elsewhere / c.target);
+    EXPECT_EQ(TextureList(0).FilePath, c.path);
+    EXPECT_LT(TextureList(0).Handle, -1);
+    size_t entries = std::distance(fs::directory_iterator("TEXTURES"), fs::directory_iterator());
+    EXPECT_EQ(entries, c.written ? 2u : 1u);
+    if (c.written) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("TEXTURES/link 1.png")));
+      EXPECT_EQ(ReadFile("TEXTURES/link 1.png"), kTheirs);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "missing.png")));
+    EXPECT_TRUE(fs::is_empty(elsewhere / "folder"));
+    EXPECT_EQ(ReadFile("elsewhere/mine.png"), kMine);
+    EXPECT_EQ(ReadFile("elsewhere/theirs.png"), kTheirs);
+  }
+  EXPECT_TRUE(error_log().empty());
 }
 
 // Textures of one map whose names match without regard to case: each keeps its own bytes.

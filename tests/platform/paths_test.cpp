@@ -190,6 +190,16 @@ TEST_F(Paths, DeletingFiles) {
   file_delete("folder");
   EXPECT_EQ(error_last(), ERR_PERMISSION);
   EXPECT_TRUE(fs::is_directory("folder"));
+  // A link goes itself, whatever it points to.
+  fs::create_directory_symlink(fs::absolute("folder"), "to folder");
+  fs::create_symlink(fs::absolute("missing"), "to nothing");
+  error_log_clear();
+  file_delete("TO FOLDER");
+  file_delete("to nothing");
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status("to folder")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("to nothing")));
+  EXPECT_TRUE(fs::is_directory("folder"));
 }
 
 TEST_F(Paths, RenameReplacesTheTarget) {

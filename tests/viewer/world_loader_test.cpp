@@ -1,7 +1,9 @@
 // Reading a map file into the world: texture files in "SWAPP", hardware images, cells, and the
 // refusal of files that cannot be trusted.
+#include <algorithm>
 #include <filesystem>
 
+#include "support/file_size_limit.h"
 #include "tests/mapfile/map_test_support.h"
 #include "tests/viewer/viewer_test_support.h"
 
@@ -167,6 +169,86 @@ TEST_F(WorldLoader, AnExistingLongerTextureIsReplacedWhole) {
   WriteFile("m.map", MakeMap({{"t.png", png}}, 0, 1, 1, wall, empty, empty));
   LoadWorld("m.map");
   EXPECT_EQ(ReadFile("SWAPP/t.png"), png);
+}
+
+// What stands in the scratch folder under a texture's name, in any letter case, is removed
+// before the texture is written: a link itself, never what it points to.
+TEST_F(WorldLoader, ScratchEntriesOfATexturesNameGoThemselvesNeverWhatTheyPointTo) {
+  fs::create_directories("elsewhere/folder");
+  WriteFile("elsewhere/mine.png", "the user's own");
+  WriteFile("elsewhere/folder/inside", "inside");
+  const fs::path outside = fs::absolute("elsewhere");
+  fs::create_directory("SWAPP");
+  fs::create_symlink(outside / "mine.png", "SWAPP/t1.png");
+  fs::create_symlink(outside / "missing.png", "SWAPP/T2.PNG");
+  fs::create_directory_symlink(outside / "folder", "SWAPP/T3.png");
+  WriteFile("SWAPP/t4.png", "old");
+  WriteFile("SWAPP/T4.PNG", "older");
+  const std::string red = ImageFile("png", Red), blue = ImageFile("png", Blue);
+  std::vector<int32_t> wall = {1, 2, 3, 4}, empty(4, -1);
+  WriteFile("m.map", MakeMap({{"t1.png", red}, {"t2.png", blue}, {"t3.png", red}, {"t4.png", blue}},
+                             0, 4, 1, wall, empty, empty));
+  LoadWorld("m.map");
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(ReadFile("elsewhere/mine.png"), "the user's own");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("elsewhere/missing.png")));
+  EXPECT_EQ(ReadFile("elsewhere/folder/inside"), "inside");
+  EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere/folder"), fs::directory_iterator()), 1);
+  std::vector<std::string> scratch;
+  for (const auto& e : fs::directory_iterator("SWAPP")) {
+    scratch.push_back(e.path().filename());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(e.path()))) << e.path();
+  }
+  std::sort(scratch.begin(), scratch.end());
+  EXPECT_EQ(scratch, (std::vector<std::string>{"t1.png", "t2.png", "t3.png", "t4.png"}));
+  EXPECT_EQ(ReadFile("SWAPP/t1.png"), red);
+  EXPECT_EQ(ReadFile("SWAPP/t2.png"), blue);
+  EXPECT_EQ(ReadFile("SWAPP/t4.png"), blue);
+  ASSERT_EQ(array_ubound(CellTable), 4);
+  for (int c = 1; c <= 4; ++c)
+    EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), c % 2 == 1 ? Red : Blue) << c;
+}
+
+// A folder under a texture's name is nobody's to remove: one report, and the texture goes
+// without a picture.
+TEST_F(WorldLoader, AFolderUnderATexturesNameIsReportedOnce) {
+  fs::create_directories("SWAPP/T.PNG");
+  std::vector<int32_t> wall = {1, 2}, empty(2, -1);
+  WriteFile("m.map", MakeMap({{"t.png", ImageFile("png", Red)}, {"u.png", ImageFile("png", Blue)}},
+                             0, 2, 1, wall, empty, empty));
+  LoadWorld("m.map");
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_last(), ERR_PERMISSION);
+  EXPECT_TRUE(fs::is_empty("SWAPP/T.PNG"));
+  ASSERT_EQ(array_ubound(CellTable), 2);
+  EXPECT_EQ(ImageOfCell(1), 0);
+  EXPECT_EQ(pixel_get(ImageOfCell(2), 0, 0), Blue);
+}
+
+// A write the host refuses part way (the file size limit stands in for a full disk): one
+// report, no part of that texture's file left (nor the file an earlier run left under its
+// name), and the textures after it written whole.
+TEST_F(WorldLoader, ATextureThatCannotBeWrittenWholeLeavesNoFile) {
+  const std::string small = ImageFile("png", Red), big = ImageFileBytes("bmp", Blue, 64),
+                    last = ImageFile("png", Blue);
+  ASSERT_GT(big.size(), 8192u);
+  fs::create_directory("SWAPP");
+  WriteFile("SWAPP/big.bmp", "from an earlier run");
+  std::vector<int32_t> wall = {1, 2, 3}, empty(3, -1);
+  WriteFile("m.map", MakeMap({{"small.png", small}, {"big.bmp", big}, {"last.png", last}}, 0, 3,
+                             1, wall, empty, empty));
+  const FileSizeLimit limit = LimitFileSize(4096);
+  LoadWorld("m.map");
+  EndFileSizeLimit(limit);
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_last(), ERR_PATH_ACCESS);
+  EXPECT_FALSE(fs::exists(fs::symlink_status("SWAPP/big.bmp")));
+  EXPECT_EQ(ReadFile("SWAPP/small.png"), small);
+  EXPECT_EQ(ReadFile("SWAPP/last.png"), last);
+  ASSERT_EQ(array_ubound(CellTable), 3);
+  EXPECT_EQ(pixel_get(ImageOfCell(1), 0, 0), Red);
+  EXPECT_EQ(ImageOfCell(2), 0);
+  EXPECT_EQ(pixel_get(ImageOfCell(3), 0, 0), Blue);
 }
 
 TEST_F(WorldLoader, ATextureThatWillNotLoadIsReportedOnceAndItsWallsStillBlock) {
