@@ -6,7 +6,6 @@
 // frames PNG; the spinner picture BMP); bytes of any other format do not decode. The
 // decoder's buffers start zeroed, so a JPEG whose scans leave some of its blocks out decodes
 // to the same picture every time.
-#include <climits>
 #include <cstdlib>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -46,40 +45,72 @@ static void checked_grow(stbi__jpeg* j) {
   while (j->nomore && j->code_bits <= 24) j->code_bits += 8;
 }
 
-#include "platform/bmp_rle.h"
 #include "platform/image_decoder.h"
 #include "platform/jpeg_check.h"
 #include "platform/little_endian.h"
+#include "platform/picture_readers.h"
 
 namespace {
 
-// The height a BMP's header declares, from the 40-byte header on (the 12-byte one has only
-// positive 16-bit sizes); 0 for any other file. The position is kept.
-int64_t bmp_declared_height(std::FILE* f) {
-  unsigned char head[26];
+// BMP and GIF have readers of their own.
+bool own_reader(std::FILE* f, bool& gif) {
+  unsigned char head[4] = {};
   const long mark = std::ftell(f);
   const size_t got = std::fread(head, 1, sizeof head, f);
   std::clearerr(f);
   std::fseek(f, mark, SEEK_SET);
-  if (got != sizeof head || head[0] != 'B' || head[1] != 'M' || le32(head + 14) < 40) return 0;
-  return int32_t(le32(head + 22));
+  gif = got == 4 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8';
+  return gif || (got >= 2 && head[0] == 'B' && head[1] == 'M');
+}
+
+int64_t size_of(std::FILE* f) {
+  const long mark = std::ftell(f);
+  std::fseek(f, 0, SEEK_END);
+  const long end = std::ftell(f);
+  std::fseek(f, mark, SEEK_SET);
+  return end - mark;
+}
+
+unsigned char* own_decode(std::FILE* f, bool gif, int& width, int& height, int& channels) {
+  const int64_t size = size_of(f);
+  PictureHeader header;
+  if (!(gif ? gif_read_header(f, size, header) : bmp_read_header(f, size, header))) return nullptr;
+  auto* pixels = static_cast<uint32_t*>(std::malloc(size_t(header.width) * size_t(header.height) * 4));
+  if (!pixels) return nullptr;
+  PictureRows out;
+  picture_rows_full(out, pixels, header.width, header.height);
+  if (!(gif ? gif_read(f, size, out) : bmp_read(f, size, out))) {
+    std::free(pixels);
+    return nullptr;
+  }
+  auto* rgba = reinterpret_cast<unsigned char*>(pixels);
+  for (size_t i = 0; i < size_t(header.width) * size_t(header.height); ++i) {
+    const uint32_t p = pixels[i];
+    rgba[4 * i] = uint8_t(p >> 16);
+    rgba[4 * i + 1] = uint8_t(p >> 8);
+    rgba[4 * i + 2] = uint8_t(p);
+    rgba[4 * i + 3] = uint8_t(p >> 24);
+  }
+  width = header.width;
+  height = header.height;
+  channels = 4;
+  return rgba;
 }
 
 }  // namespace
 
 bool image_file_info(std::FILE* f, int64_t, int& width, int& height, int& channels) {
-  if (bmp_rle_file(f)) {
-    channels = 3;
-    return bmp_rle_info(f, width, height);
+  bool gif = false;
+  if (own_reader(f, gif)) {
+    PictureHeader header;
+    const int64_t size = size_of(f);
+    if (!(gif ? gif_read_header(f, size, header) : bmp_read_header(f, size, header))) return false;
+    width = header.width;
+    height = header.height;
+    channels = header.channels;
+    return true;
   }
-  const int64_t bmp_height = bmp_declared_height(f);
-  if (!jpeg_segments_sound(f, JPEG_HEADER) || bmp_height == INT_MIN ||
-      !stbi_info_from_file(f, &width, &height, &channels))
-    return false;
-  // A BMP stored top row first declares a negative height, which the decoder's size query
-  // passes on as it is.
-  if (height < 0 && bmp_height < 0) height = -height;
-  return true;
+  return jpeg_segments_sound(f, JPEG_HEADER) && stbi_info_from_file(f, &width, &height, &channels);
 }
 
 unsigned char* image_file_decode(std::FILE* f, int& width, int& height, int wanted) {
@@ -91,11 +122,9 @@ unsigned char* image_file_decode(std::FILE* f, int& width, int& height, int want
 
 // Both ways of decoding come through here, so no bytes reach the decoder unchecked.
 unsigned char* image_file_decode_own(std::FILE* f, int& width, int& height, int& channels) {
-  if (bmp_rle_file(f)) {
-    channels = 4;
-    return bmp_rle_decode(f, width, height);
-  }
-  if (!jpeg_segments_sound(f, JPEG_WHOLE) || bmp_declared_height(f) == INT_MIN) return nullptr;
+  bool gif = false;
+  if (own_reader(f, gif)) return own_decode(f, gif, width, height, channels);
+  if (!jpeg_segments_sound(f, JPEG_WHOLE)) return nullptr;
   return stbi_load_from_file(f, &width, &height, &channels, 0);
 }
 
