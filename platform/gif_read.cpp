@@ -4,13 +4,15 @@
 // The programs show a GIF's first frame, at the size of its logical screen, as ImageMagick shows
 // that frame coalesced onto the screen: the frame at its offset, its transparent index at alpha
 // 0 (keeping its colour), an index past the palette taken as its first colour, and the screen
-// around the frame in the background colour (white without a global palette), transparent when
-// the frame has a transparent index. A frame reaching past the screen, or data that ends before
-// the frame's last row, refuses the picture.
+// around the frame in the global palette's background colour (white when the frame has a
+// palette of its own, as ImageMagick has it), transparent when the frame has a transparent
+// index. A first frame of no pixels gives the background alone. A frame reaching past the
+// screen, or data that ends before the frame's last row, refuses the picture.
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/picture_readers.h"
@@ -33,7 +35,18 @@ int read_source(GifFileType* gif, GifByteType* to, int size) {
   return int(got);
 }
 
+// The two versions of the format; giflib itself looks at "GIF" alone.
+bool gif_signature(std::FILE* f) {
+  char head[6] = {};
+  const long mark = std::ftell(f);
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::clearerr(f);
+  std::fseek(f, mark, SEEK_SET);
+  return got == sizeof head && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
+}
+
 GifFileType* gif_open(GifSource& source) {
+  if (!gif_signature(source.f)) return nullptr;
   int error = 0;
   GifFileType* gif = DGifOpen(&source, read_source, &error);
   if (gif != nullptr &&
@@ -85,10 +98,11 @@ bool colours_of(const GifFileType* gif, const FirstFrame& frame, Colours& colour
     colours.by_index[size_t(i)] = argb(map->Colors[i < count ? i : 0], alpha);
   }
   const uint32_t alpha = frame.transparent >= 0 ? 0 : 255;
-  const ColorMapObject* screen = gif->SColorMap;
   colours.background = 0x00FFFFFFu | alpha << 24;
-  if (screen != nullptr && gif->SBackGroundColor < screen->ColorCount)
-    colours.background = argb(screen->Colors[gif->SBackGroundColor], alpha);
+  if (gif->Image.ColorMap == nullptr) {
+    const int index = std::min(gif->SBackGroundColor, map->ColorCount - 1);
+    colours.background = argb(map->Colors[index], alpha);
+  }
   return true;
 }
 
