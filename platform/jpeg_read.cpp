@@ -4,6 +4,7 @@
 // file is refused rather than shown with made-up blocks.
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -127,7 +128,11 @@ bool jpeg_read(std::FILE* f, int64_t, PictureRows& out) {
   Reader r;
   std::vector<unsigned char> row;
   reader_start(r, f);
-  const bool ok = rows_into(r, out, row);
+  bool ok = false;
+  try {
+    ok = rows_into(r, out, row);
+  } catch (const std::bad_alloc&) {
+  }
   jpeg_destroy_decompress(&r.info);
   return ok;
 }

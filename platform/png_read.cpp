@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "platform/picture_readers.h"
@@ -153,7 +154,11 @@ bool png_read_header(std::FILE* f, int64_t file_size, PictureHeader& header) {
 bool png_read(std::FILE* f, int64_t file_size, PictureRows& out) {
   Reader r;
   Spare spare;
-  const bool ok = chunks_within(f, file_size) && reader_start(r, f) && rows_into(r, out, spare);
+  bool ok = false;
+  try {
+    ok = chunks_within(f, file_size) && reader_start(r, f) && rows_into(r, out, spare);
+  } catch (const std::bad_alloc&) {
+  }
   reader_end(r);
   return ok;
 }
