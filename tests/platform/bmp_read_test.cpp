@@ -266,7 +266,7 @@ TEST_F(BmpRead, FilesThatCannotBeReadWholeAreRefused) {
   BmpSpec plain;
   const std::string whole = HandBmp(plain);
   BmpSpec int_min = plain, wide = plain, zero = plain, two_bits = plain,
-          rle_top_down = plain, rle8_at_4 = plain, jpeg = plain, masks_at_24 = plain,
+          rle_top_down = plain, rle8_at_4 = plain, rle4_at_8 = plain, jpeg = plain, masks_at_24 = plain,
           scattered_mask = plain, no_palette = plain, os2_fax = plain;
   int_min.height = INT32_MIN;
   wide.width = 32769;
@@ -274,6 +274,7 @@ TEST_F(BmpRead, FilesThatCannotBeReadWholeAreRefused) {
   two_bits.bits = 2;
   rle_top_down = Spec(40, 5, -4, 8, 1, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
   rle8_at_4 = Spec(40, 5, 4, 4, 1, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
+  rle4_at_8 = Spec(40, 5, 4, 8, 2, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
   jpeg.compression = 4;
   masks_at_24 = Spec(40, 23, 13, 24, 3, {0xFF0000, 0xFF00, 0xFF});
   scattered_mask = Spec(40, 23, 13, 16, 3, {0xF00F, 0x0F0, 0xF00});
@@ -296,6 +297,7 @@ TEST_F(BmpRead, FilesThatCannotBeReadWholeAreRefused) {
       {"2 bits a pixel", HandBmp(two_bits)},
       {"run-length rows top first", HandBmp(rle_top_down)},
       {"8-bit runs at 4 bits", HandBmp(rle8_at_4)},
+      {"4-bit runs at 8 bits", HandBmp(rle4_at_8)},
       {"a JPEG inside", HandBmp(jpeg)},
       {"masks at 24 bits", HandBmp(masks_at_24)},
       {"a mask of scattered bits", HandBmp(scattered_mask)},

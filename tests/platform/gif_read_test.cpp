@@ -6,6 +6,7 @@
 // reading through the same reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,17 +238,18 @@ TEST_F(GifRead, FilesThatCannotBeReadWholeAreRefused) {
   EXPECT_TRUE(error_log().empty());
 }
 
-// 11 KB of codes, each standing for a longer run of one colour than the last: the earlier
-// decoder called itself once per code of a run, 4,096 deep, past the stack of the fuzzing build.
+// A few kilobytes of codes, each standing for a longer run of one colour than the last: the
+// earlier decoder called itself once per pixel of a code, 4,096 deep, past the stack of the
+// fuzzing build. The file is the fuzzer's seed.
 TEST_F(GifRead, OneColourPictureOfLongRunsDecodes) {
-  ASSERT_TRUE(magick::Run("-size 4000x4000 xc:red deep.gif"));
-  EXPECT_LT(read_file("deep.gif").size(), 12000u);
+  const std::string path = SOURCE_DIR "/tests/fuzz/seeds/fuzz_image_load/gif_one_colour_4000.gif";
+  std::filesystem::copy_file(path, "deep.gif");
   const Picture p = Read("deep.gif");
   ASSERT_TRUE(p.ok);
-  EXPECT_EQ(p.pixels, std::vector<uint32_t>(4000u * 4000u, 0xFFFF0000));
+  EXPECT_EQ(p.pixels, std::vector<uint32_t>(4000u * 4000u, 0xFF000000));  // black
   const Handle h = image_load("deep.gif");
   ASSERT_NE(h, -1);
-  EXPECT_EQ(pixel_get(h, 3999, 3999), 0xFFFF0000u);
+  EXPECT_EQ(pixel_get(h, 3999, 3999), 0xFF000000u);
   image_free(h);
 }
 

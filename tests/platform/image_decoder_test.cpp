@@ -1,7 +1,7 @@
-// The picture decoder on files crafted against it and on real pictures it must read: formats
-// the programs do not read are refused, JPEG segments that would lead the decoder out of its
-// tables are refused before it sees them. The sanitizer build runs these too: a refused file
-// must be refused without any access out of bounds.
+// The picture readers on files crafted against them and on real pictures they must read:
+// formats the programs do not read are refused, JPEG segments that would lead a decoder out of
+// its tables or scans cut short are refused (BMPs: bmp_read_test.cpp). The sanitizer build runs
+// these too: a refused file must be refused without any access out of bounds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,16 +97,14 @@ TEST_F(ImageDecoder, JpegsThatWouldLeadTheDecoderOutOfItsTablesAreRefused) {
   EXPECT_TRUE(error_log().empty());
 }
 
-// A scan whose bytes end before its blocks do: the decoder reads zero bits after the marker
-// that ends it. Here an AC scan of a progressive file has no bytes at all, and its table's
-// shortest code carries a run and six more bits.
-TEST_F(ImageDecoder, JpegScanCutShortDecodesWithZeroBits) {
+// A scan whose bytes end before its blocks do: here an AC scan of a progressive file has no
+// bytes at all, and its table's shortest code carries a run and six more bits. The data is
+// corrupt, and the picture is refused rather than shown with made-up coefficients.
+TEST_F(ImageDecoder, JpegScanCutShortIsRefused) {
   JpegSpec j;
   j.progressive = true;
   j.after_scan = JpegHuffmanTable(1, 0, {0, 1}, "\xF6") + JpegScan(0, 0, 1, 63, 0, 0);
-  const auto rows = Load(Jpeg(j));
-  ASSERT_EQ(rows.size(), 16u);
-  EXPECT_EQ(rows[0].size(), 16u);
+  EXPECT_TRUE(Load(Jpeg(j)).empty());
   EXPECT_TRUE(error_log().empty());
 }
 

@@ -33,11 +33,12 @@ struct Rgba {
   std::vector<uint8_t> bytes;
 };
 
-// `path` decoded by ImageMagick (its first frame); false when it cannot.
+// `path` decoded by ImageMagick (its first frame); false when it cannot. ImageMagick's own
+// samples are 16 bits; they are taken as such and rounded to 8 (its 8-bit output cuts them
+// down instead, giving 254 for 65408).
 inline bool Decode(const std::string& path, Rgba& out) {
   out = Rgba{};
   const std::string quoted = "'" + path + "'";
-  std::string size;
   {
     FILE* p = popen((Program() + " " + quoted + "[0] -format '%w %h' info: 2>/dev/null").c_str(), "r");
     if (!p) return false;
@@ -46,12 +47,18 @@ inline bool Decode(const std::string& path, Rgba& out) {
     if (pclose(p) != 0 || got == 0) return false;
     if (std::sscanf(buffer, "%d %d", &out.width, &out.height) != 2) return false;
   }
-  FILE* p = popen((Program() + " " + quoted + "[0] -depth 8 rgba:- 2>/dev/null").c_str(), "r");
+  FILE* p = popen((Program() + " " + quoted + "[0] -depth 16 -endian LSB rgba:- 2>/dev/null").c_str(), "r");
   if (!p) return false;
   const size_t want = size_t(out.width) * size_t(out.height) * 4;
+  std::vector<uint8_t> wide(want * 2);
+  const size_t got = std::fread(wide.data(), 1, wide.size(), p);
+  if (pclose(p) != 0 || got != wide.size()) return false;
   out.bytes.resize(want);
-  const size_t got = std::fread(out.bytes.data(), 1, want, p);
-  return pclose(p) == 0 && got == want;
+  for (size_t i = 0; i < want; ++i) {
+    const uint32_t sample = uint32_t(wide[i * 2]) | uint32_t(wide[i * 2 + 1]) << 8;
+    out.bytes[i] = uint8_t((sample * 255 + 32895) >> 16);
+  }
+  return true;
 }
 
 // The largest difference, over every channel of every pixel, between ARGB pixels (0xAARRGGBB)
