@@ -46,7 +46,7 @@ std::string VariedBytes(size_t size, uint32_t seed) {
 }
 
 std::string HandBmp(const BmpSpec& s) {
-  const int rows = s.height < 0 ? -s.height : s.height;
+  const int64_t rows = s.height < 0 ? -int64_t(s.height) : s.height;
   const std::string data =
       s.data.empty() ? VariedBytes(size_t((s.width * s.bits + 31) / 32 * 4 * rows), 7) : s.data;
   Out info;
@@ -269,6 +269,7 @@ TEST_F(BmpRead, FilesThatCannotBeReadWholeAreRefused) {
           rle_top_down = plain, rle8_at_4 = plain, rle4_at_8 = plain, jpeg = plain, masks_at_24 = plain,
           scattered_mask = plain, no_palette = plain, os2_fax = plain;
   int_min.height = INT32_MIN;
+  int_min.data = VariedBytes(72, 7);
   wide.width = 32769;
   zero.width = 0;
   two_bits.bits = 2;
