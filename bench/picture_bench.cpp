@@ -2,7 +2,7 @@
 // kind, in a fresh child process, as a multiple of its 32-bit pixels (x_pixels, the child that
 // only starts taken off); and the time of image_load of a 4096x4096 baseline JPEG and RGBA PNG
 // beside a plain decode of the same file by the same library into one buffer of the whole
-// picture (JPEG as the library's RGB, PNG as the file's RGBA).
+// picture (JPEG as the library's RGB and as its BGRA, PNG as the file's RGBA).
 //   build/bench/picture_bench
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -116,7 +116,8 @@ void BM_ImageLoad(benchmark::State& state, const char* file) {
   }
 }
 
-void BM_PlainJpeg(benchmark::State& state, const char* file) {
+// `bgra`: the library's four-byte pixels, as image_load asks for; otherwise its own RGB.
+void BM_PlainJpeg(benchmark::State& state, const char* file, bool bgra) {
   for (auto _ : state) {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
@@ -126,6 +127,7 @@ void BM_PlainJpeg(benchmark::State& state, const char* file) {
     jpeg_stdio_src(&info, f);
     jpeg_read_header(&info, TRUE);
     info.dct_method = JDCT_ISLOW;
+    if (bgra) info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     const size_t row = size_t(info.output_width) * size_t(info.output_components);
     std::unique_ptr<uint8_t[]> pixels(new uint8_t[row * info.output_height]);
@@ -172,7 +174,8 @@ PEAK(png_rgba_interlaced, "interlaced.png");
 PEAK(jpeg_baseline_444, "baseline.jpg");
 PEAK(jpeg_progressive_422, "progressive.jpg");
 BENCHMARK_CAPTURE(BM_ImageLoad, jpeg_4096, "timed.jpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PlainJpeg, jpeg_4096, "timed.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainJpeg, jpeg_4096, "timed.jpg", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainJpeg, jpeg_4096_bgra, "timed.jpg", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImageLoad, png_rgba_4096, "timed.png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainPng, png_rgba_4096, "timed.png")->Unit(benchmark::kMillisecond);
 
