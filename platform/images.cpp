@@ -27,6 +27,7 @@ namespace {
 constexpr Handle SOFTWARE_FIRST = -2;
 constexpr Handle SOFTWARE_LAST = -8388608;
 constexpr int64_t MAX_PIXELS = int64_t(1) << 26;  // 256 MB of pixels: more is a corrupt size
+constexpr int MAX_PICTURE_SIDE = 32768;  // no picture file has a longer side; a reader's rows stay small
 
 std::unordered_map<Handle, std::unique_ptr<Image>> images;
 std::map<Handle, std::unique_ptr<Image>> pages;
@@ -151,7 +152,8 @@ bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& 
   PictureHeader& h = p.header;
   if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
   std::rewind(p.file.get());
-  return h.width > 0 && h.height > 0 && int64_t(h.width) * h.height <= MAX_PIXELS &&
+  return h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
+         h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
          within_budget(int64_t(h.width) * h.height * 4, max_bytes) &&
          image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
 }

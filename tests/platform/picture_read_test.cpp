@@ -273,4 +273,24 @@ TEST_F(PictureRead, DamagedJpegsAndPngsAreRefused) {
   EXPECT_TRUE(error_log().empty());
 }
 
+// No side longer than 32768 is taken, however plausible the rest: a reader's rows stay small.
+TEST_F(PictureRead, NoSideLongerThan32768IsTaken) {
+  for (int side : {32768, 32769}) {
+    const std::string rows = '\0' + std::string(size_t(side), '\x40');
+    write_file("wide.png", image_bytes::Png(side, 1, 8, 0, rows));
+    write_file("tall.png", image_bytes::Png(1, side, 8, 0, image_bytes::Bytes("\0\x40") +
+                                                           std::string(size_t(side - 1) * 2, '\0')));
+    image_bytes::JpegSpec spec;
+    spec.width = side;
+    spec.height = 8;
+    write_file("wide.jpg", image_bytes::Jpeg(spec));
+    for (const char* name : {"wide.png", "tall.png", "wide.jpg"}) {
+      const Handle h = image_load(name);
+      EXPECT_EQ(h < -1, side == 32768) << name << " " << side;
+      if (h < -1) image_free(h);
+    }
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
 }  // namespace
