@@ -1,10 +1,12 @@
 // Decoding pictures: the peak resident memory (VmHWM) of loading one 8192x8192 picture of each
-// kind, in a fresh child process, as a multiple of its 32-bit pixels (x_pixels, the child that
-// only starts taken off); and the time of image_load of a 4096x4096 baseline JPEG and RGBA PNG
-// beside a plain decode of the same file by the same library into one buffer of the whole
-// picture (JPEG as the library's RGB, PNG as the file's RGBA).
+// kind (PNG of every colour type, BMP, GIF, baseline and progressive JPEG) in a fresh child
+// process, as a multiple of its 32-bit pixels (x_pixels, the peak of a child that only starts
+// taken off); and the time of image_load of a 4096x4096 baseline JPEG and RGBA PNG beside a
+// plain decode of the same file by the same library into one buffer of the whole picture (JPEG
+// as the library's RGB and as its BGRA, PNG as the file's RGBA).
 //   build/bench/picture_bench
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -92,6 +94,42 @@ void WritePng(const char* path, int side, int type, int depth, bool interlaced, 
   std::fclose(f);
 }
 
+// A 24-bit BMP, bottom row first, of rows as Sample gives them.
+void WriteBmp(const char* path, int side) {
+  const uint32_t row = uint32_t(side) * 3, data = row * uint32_t(side);
+  std::vector<uint8_t> head(54, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  head[0] = 'B', head[1] = 'M';
+  put32(2, 54 + data), put32(10, 54), put32(14, 40), put32(18, uint32_t(side)),
+      put32(22, uint32_t(side)), put32(34, data);
+  head[26] = 1, head[28] = 24;
+  FILE* f = std::fopen(path, "wb");
+  std::fwrite(head.data(), 1, head.size(), f);
+  std::vector<uint8_t> line(row);
+  for (int y = side - 1; y >= 0; --y) {
+    for (size_t i = 0; i < line.size(); ++i) line[i] = Sample(int(i / 3), y, int(2 - i % 3), side);
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  std::fclose(f);
+}
+
+// A GIF of one colour of its 256: giflib packs it small, as a flat picture packs.
+void WriteGif(const char* path, int side) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path, false, &error);
+  std::vector<GifColorType> colours(256);
+  for (int i = 0; i < 256; ++i) colours[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)};
+  ColorMapObject* map = GifMakeMapObject(256, colours.data());
+  EGifPutScreenDesc(gif, side, side, 8, 0, map);
+  EGifPutImageDesc(gif, 0, 0, side, side, false, nullptr);
+  std::vector<GifPixelType> line(size_t(side), 7);
+  for (int y = 0; y < side; ++y) EGifPutLine(gif, line.data(), side);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+}
+
 int ChildMain(const std::string& what, char* program) {
   char* argv[] = {program, nullptr};
   platform_start(1, argv, BACKEND_HEADLESS);
@@ -116,7 +154,8 @@ void BM_ImageLoad(benchmark::State& state, const char* file) {
   }
 }
 
-void BM_PlainJpeg(benchmark::State& state, const char* file) {
+// `bgra`: the library's four-byte pixels, as image_load asks for; otherwise its own RGB.
+void BM_PlainJpeg(benchmark::State& state, const char* file, bool bgra) {
   for (auto _ : state) {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
@@ -126,6 +165,7 @@ void BM_PlainJpeg(benchmark::State& state, const char* file) {
     jpeg_stdio_src(&info, f);
     jpeg_read_header(&info, TRUE);
     info.dct_method = JDCT_ISLOW;
+    if (bgra) info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     const size_t row = size_t(info.output_width) * size_t(info.output_components);
     std::unique_ptr<uint8_t[]> pixels(new uint8_t[row * info.output_height]);
@@ -169,10 +209,13 @@ PEAK(png_rgba, "rgba.png");
 PEAK(png_palette, "palette.png");
 PEAK(png_rgba_16_bit, "rgba16.png");
 PEAK(png_rgba_interlaced, "interlaced.png");
+PEAK(bmp_24_bit, "rgb.bmp");
+PEAK(gif, "flat.gif");
 PEAK(jpeg_baseline_444, "baseline.jpg");
 PEAK(jpeg_progressive_422, "progressive.jpg");
 BENCHMARK_CAPTURE(BM_ImageLoad, jpeg_4096, "timed.jpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PlainJpeg, jpeg_4096, "timed.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainJpeg, jpeg_4096, "timed.jpg", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainJpeg, jpeg_4096_bgra, "timed.jpg", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImageLoad, png_rgba_4096, "timed.png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainPng, png_rgba_4096, "timed.png")->Unit(benchmark::kMillisecond);
 
@@ -188,6 +231,8 @@ int main(int argc, char** argv) {
   WritePng("palette.png", Large, PNG_COLOR_TYPE_PALETTE, 8, false, true);
   WritePng("rgba16.png", Large, PNG_COLOR_TYPE_RGBA, 16, false, true);
   WritePng("interlaced.png", Large, PNG_COLOR_TYPE_RGBA, 8, true, true);
+  WriteBmp("rgb.bmp", Large);
+  WriteGif("flat.gif", Large);
   WriteJpeg("baseline.jpg", Large, false, 1);
   WriteJpeg("progressive.jpg", Large, true, 2);
   WriteJpeg("timed.jpg", Timed, false, 2);

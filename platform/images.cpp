@@ -5,6 +5,7 @@
 // names nothing rather than a newer image. Pages 0 and up are made on first use at the
 // screen's size. After screen_set(image) page 0 IS that image: drawing on page 0 or on
 // the image's handle is the same thing. Freeing that image keeps its pixels as page 0.
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 constexpr Handle SOFTWARE_FIRST = -2;
 constexpr Handle SOFTWARE_LAST = -8388608;
 constexpr int64_t MAX_PIXELS = int64_t(1) << 26;  // 256 MB of pixels: more is a corrupt size
+constexpr int MAX_PICTURE_SIDE = 32768;  // no picture file has a longer side; a reader's rows stay small
 
 std::unordered_map<Handle, std::unique_ptr<Image>> images;
 std::map<Handle, std::unique_ptr<Image>> pages;
@@ -150,7 +152,8 @@ bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& 
   PictureHeader& h = p.header;
   if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
   std::rewind(p.file.get());
-  return h.width > 0 && h.height > 0 && int64_t(h.width) * h.height <= MAX_PIXELS &&
+  return h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
+         h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
          within_budget(int64_t(h.width) * h.height * 4, max_bytes) &&
          image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
 }
@@ -250,6 +253,23 @@ Handle image_new(int width, int height, int mode) {
                         false);
 }
 
+namespace {
+
+// Storage of `count` zeroed pixels for a picture about to be decoded into it. Large pictures
+// ask for huge pages: touching a picture's memory for the first time, page by page, costs
+// about as much as decoding it, and huge pages take that to a fraction.
+void pixels_make(std::vector<uint32_t>& pixels, size_t count) {
+  constexpr uintptr_t huge = uintptr_t(1) << 21;
+  pixels.clear();
+  pixels.reserve(count);
+  const uintptr_t first = (uintptr_t(pixels.data()) + huge - 1) & ~(huge - 1);
+  const uintptr_t end = uintptr_t(pixels.data() + count) & ~(huge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  pixels.resize(count);
+}
+
+}  // namespace
+
 // The picture is decoded row by row straight into the storage it is kept in.
 bool image_decode_file(const std::string& host_path, int& width, int& height,
                        std::vector<uint32_t>& argb, int64_t max_bytes) {
@@ -257,7 +277,7 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
   if (!picture_open(host_path, max_bytes, p)) return false;
   const int w = p.header.width, h = p.header.height;
   try {
-    argb.assign(size_t(w) * size_t(h), 0);
+    pixels_make(argb, size_t(w) * size_t(h));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -20,7 +20,7 @@ namespace {
 
 // Far more than a palette or a transparency chunk, the only chunks kept besides the header.
 constexpr png_alloc_size_t CHUNK_LIMIT = 1 << 16;
-constexpr png_uint_32 SIDE_LIMIT = 1u << 26;  // no picture of more pixels is ever taken
+constexpr png_uint_32 SIDE_LIMIT = 32768;  // no longer side is ever taken
 
 [[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignore(png_structp, png_const_charp) {}

@@ -1,7 +1,7 @@
 // The picture readers on files crafted against them and on real pictures they must read:
-// formats the programs do not read are refused, JPEG segments that would lead a decoder out of
-// its tables or scans cut short are refused (BMPs: bmp_read_test.cpp). The sanitizer build runs
-// these too: a refused file must be refused without any access out of bounds.
+// formats the programs do not read are refused, and so are JPEG segments that would lead a
+// decoder out of its tables and scans cut short. The sanitizer build runs these too: a refused
+// file must be refused without any access out of bounds.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,7 +4,9 @@
 // damaged or lying files are refused without a report.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ struct Variant {
   const char* file;
   const char* then = nullptr;  // a command run on the file afterwards, as "CMD IN > OUT"
 };
+
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.what; }
 
 std::string Png(const char* type, int depth) {
   return std::string("-define png:color-type=") + type + " -define png:bit-depth=" +
@@ -81,7 +85,7 @@ const Variant JpegVariants[] = {
     {"progressive 4:4:4", Colour, "-quality 90 -interlace JPEG -sampling-factor 1x1", "p.jpg"},
     {"grey", Colour, "-colorspace Gray -quality 90", "p.jpg"},
     {"progressive grey", Colour, "-colorspace Gray -quality 90 -interlace JPEG", "p.jpg"},
-    {"CMYK (Adobe, inverted)", Colour, "-colorspace CMYK -quality 90", "p.jpg"},
+    {"CMYK, Adobe inverted", Colour, "-colorspace CMYK -quality 90", "p.jpg"},
     {"progressive CMYK", Colour, "-colorspace CMYK -quality 90 -interlace JPEG", "p.jpg"},
     {"restart markers", Colour, "-quality 90", "p.jpg", "jpegtran -restart 1"},
     {"arithmetic coding", Colour, "-quality 90", "p.jpg", "jpegtran -arithmetic"},
@@ -132,15 +136,24 @@ class PictureRead : public TempFolder {
   }
 };
 
-TEST_F(PictureRead, EveryPngIsExactlyWhatImageMagickDecodes) {
-  for (const Variant& v : PngVariants) ExpectAsMagickDecodes(v, 0);
+// Each kind is a test of its own: PNG exactly as ImageMagick decodes it, JPEG within a level.
+class EveryKind : public PictureRead, public testing::WithParamInterface<Variant> {};
+
+TEST_P(EveryKind, DecodesAsImageMagickDoes) {
+  const Variant& v = GetParam();
+  const bool jpeg = std::string(v.file).find(".jpg") != std::string::npos;
+  ExpectAsMagickDecodes(v, jpeg ? 1 : 0);
   EXPECT_TRUE(error_log().empty());
 }
 
-TEST_F(PictureRead, EveryJpegIsWithinOneLevelOfWhatImageMagickDecodes) {
-  for (const Variant& v : JpegVariants) ExpectAsMagickDecodes(v, 1);
-  EXPECT_TRUE(error_log().empty());
+std::string NameOf(const testing::TestParamInfo<Variant>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(uint8_t(*c)) ? *c : '_';
+  return name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Png, EveryKind, testing::ValuesIn(PngVariants), NameOf);
+INSTANTIATE_TEST_SUITE_P(Jpeg, EveryKind, testing::ValuesIn(JpegVariants), NameOf);
 
 // The gamma a file declares is not applied; the colours are the stored ones. (ImageMagick
 // takes a file of any gamma but 1/2.2, the one every PNG above declares, as linear light and
@@ -256,6 +269,26 @@ TEST_F(PictureRead, DamagedJpegsAndPngsAreRefused) {
     write_file("d.img", c.bytes);
     EXPECT_EQ(image_load("d.img"), -1) << c.what;
     EXPECT_EQ(image_load_scaled("d.img", 5, 5), -1) << c.what;
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
+// No side longer than 32768 is taken, however plausible the rest: a reader's rows stay small.
+TEST_F(PictureRead, NoSideLongerThan32768IsTaken) {
+  for (int side : {32768, 32769}) {
+    const std::string rows = '\0' + std::string(size_t(side), '\x40');
+    write_file("wide.png", image_bytes::Png(side, 1, 8, 0, rows));
+    write_file("tall.png", image_bytes::Png(1, side, 8, 0, image_bytes::Bytes("\0\x40") +
+                                                           std::string(size_t(side - 1) * 2, '\0')));
+    image_bytes::JpegSpec spec;
+    spec.width = side;
+    spec.height = 8;
+    write_file("wide.jpg", image_bytes::Jpeg(spec));
+    for (const char* name : {"wide.png", "tall.png", "wide.jpg"}) {
+      const Handle h = image_load(name);
+      EXPECT_EQ(h < -1, side == 32768) << name << " " << side;
+      if (h < -1) image_free(h);
+    }
   }
   EXPECT_TRUE(error_log().empty());
 }

@@ -38,17 +38,16 @@ struct Rgba {
 // down instead, giving 254 for 65408).
 inline bool Decode(const std::string& path, Rgba& out) {
   out = Rgba{};
-  const std::string quoted = "'" + path + "'";
-  {
-    FILE* p = popen((Program() + " " + quoted + "[0] -format '%w %h' info: 2>/dev/null").c_str(), "r");
-    if (!p) return false;
-    char buffer[64] = {};
-    const size_t got = std::fread(buffer, 1, sizeof buffer - 1, p);
-    if (pclose(p) != 0 || got == 0) return false;
-    if (std::sscanf(buffer, "%d %d", &out.width, &out.height) != 2) return false;
-  }
-  FILE* p = popen((Program() + " " + quoted + "[0] -depth 16 -endian LSB rgba:- 2>/dev/null").c_str(), "r");
+  // The size is printed first, then the samples.
+  const std::string command = Program() + " '" + path +
+                              "'[0] -depth 16 -endian LSB -print '%w %h\\n' rgba:- 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
   if (!p) return false;
+  if (std::fscanf(p, "%d %d", &out.width, &out.height) != 2 || std::fgetc(p) != '\n' ||
+      out.width < 1 || out.height < 1) {
+    pclose(p);
+    return false;
+  }
   const size_t want = size_t(out.width) * size_t(out.height) * 4;
   std::vector<uint8_t> wide(want * 2);
   const size_t got = std::fread(wide.data(), 1, wide.size(), p);
