@@ -1,6 +1,6 @@
 // Whether an image file can hold the pixels its header declares, asked before decoding: the
-// decoder fills whatever a file lacks with zeros, so a few bytes that claim a huge size would
-// cost seconds and hundreds of megabytes each, and a map can carry many of them.
+// picture's storage is made whole before its first row is read, so a few bytes that claim a
+// huge size would cost hundreds of megabytes each, and a map can carry many of them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -43,11 +43,9 @@ bool starts(const unsigned char* head, size_t size, const char* magic, size_t le
   return size >= length && std::memcmp(head, magic, length) == 0;
 }
 
-// A JPEG's start-of-image marker, after any number of 0xFF fill bytes, as the decoder takes it.
+// A JPEG's start-of-image marker and the marker after it, as the JPEG reader requires them.
 bool jpeg_start(const unsigned char* head, size_t size) {
-  size_t i = 0;
-  while (i < size && head[i] == 0xFF) ++i;
-  return i > 0 && i < size && head[i] == 0xD8;
+  return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
 Format bmp_format(const unsigned char* head, size_t size) {
@@ -62,7 +60,7 @@ Format bmp_format(const unsigned char* head, size_t size) {
   }
 }
 
-// The format by its magic number, as the decoder tells them apart.
+// The format by its magic number, as the readers tell them apart.
 Format format_of(const unsigned char* head, size_t size) {
   if (starts(head, size, "\x89PNG\r\n\x1a\n", 8)) return FORMAT_PNG;
   if (starts(head, size, "BM", 2)) return bmp_format(head, size);

@@ -7,7 +7,6 @@
 // the image's handle is the same thing. Freeing that image keeps its pixels as page 0.
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/image_decoder.h"
+#include "platform/picture_rows.h"
 #include "platform/image_store.h"
 #include "platform/raster.h"
 
@@ -27,6 +27,7 @@ namespace {
 constexpr Handle SOFTWARE_FIRST = -2;
 constexpr Handle SOFTWARE_LAST = -8388608;
 constexpr int64_t MAX_PIXELS = int64_t(1) << 26;  // 256 MB of pixels: more is a corrupt size
+constexpr int MAX_PICTURE_SIDE = 32768;  // no picture file has a longer side; a reader's rows stay small
 
 std::unordered_map<Handle, std::unique_ptr<Image>> images;
 std::map<Handle, std::unique_ptr<Image>> pages;
@@ -140,96 +141,33 @@ bool within_budget(int64_t bytes, int64_t left) {
   return bytes <= (bytes > reserve / 16 ? left - reserve : left);
 }
 
-// A picture's samples as the decoder gives them, in the file's own channel count.
-struct Samples {
-  unsigned char* bytes = nullptr;
-  int width = 0, height = 0, channels = 0;
+using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// A picture file, open, with what its header declares.
+struct PictureFile {
+  FileHandle file{nullptr, std::fclose};
+  int64_t size = 0;
+  PictureFormat format = PICTURE_NONE;
+  PictureHeader header;
 };
 
-// Decodes the picture of a file whose image (hardware or not) fits `max_bytes` of the budget,
-// judged from its header before anything is decoded; no bytes for anything else.
-Samples decode_samples(const std::string& host_path, int64_t max_bytes, bool hardware = false) {
-  Samples s;
-  if (!is_regular_file(host_path)) return s;
-  FILE* f = std::fopen(host_path.c_str(), "rb");
-  if (!f) return s;
-  int w = 0, h = 0, n = 0;
+// Opens a picture file whose 32-bit pixels fit `max_bytes` of the budget, judged from its
+// header before anything is decoded; false for anything else.
+bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& p,
+                  bool hardware = false) {
+  if (!is_regular_file(host_path)) return false;
+  p.file.reset(std::fopen(host_path.c_str(), "rb"));
   struct stat st;
-  const bool fits = fstat(fileno(f), &st) == 0 &&
-                    image_file_info(f, int64_t(st.st_size), w, h, n) && w > 0 && h > 0 &&
-                    int64_t(w) * h <= MAX_PIXELS &&
-                    within_budget(image_cost(w, h, hardware), max_bytes) &&
-                    image_size_plausible(f, int64_t(st.st_size), w, h, n);
-  if (fits) s.bytes = image_file_decode_own(f, s.width, s.height, s.channels);
-  std::fclose(f);
-  // Never more pixels than were judged above.
-  const bool as_checked = s.width > 0 && s.height > 0 &&
-                          int64_t(s.width) * s.height <= int64_t(w) * h && s.channels >= 1 &&
-                          s.channels <= 4;
-  if (s.bytes && !as_checked) {
-    image_file_free(s.bytes);
-    s = Samples{};
-  }
-  return s;
-}
-
-template <int N>
-uint32_t argb_of(const unsigned char* p) {
-  if constexpr (N == 1) return 0xFF000000u | uint32_t(p[0]) * 0x010101u;
-  if constexpr (N == 2) return uint32_t(p[1]) << 24 | uint32_t(p[0]) * 0x010101u;
-  if constexpr (N == 3) return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  if constexpr (N == 4)
-    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-template <int N>
-void widen(const unsigned char* from, uint32_t* to, size_t count) {
-  for (size_t i = 0; i < count; ++i, from += N) to[i] = argb_of<N>(from);
-}
-
-// Samples of 1 to 4 channels as ARGB pixels: grey stands for red, green and blue alike, and a
-// picture without alpha is opaque.
-void widen_samples(const unsigned char* from, int channels, uint32_t* to, size_t count) {
-  switch (channels) {
-    case 1: return widen<1>(from, to, count);
-    case 2: return widen<2>(from, to, count);
-    case 3: return widen<3>(from, to, count);
-    default: return widen<4>(from, to, count);
-  }
-}
-
-// Gives the whole pages below `end` from `released` on back to the system: samples already
-// widened are never read again, so the decoder's buffer shrinks while the picture grows.
-void release_pages(const unsigned char* end, uintptr_t& released) {
-  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t upto = uintptr_t(end) & ~(page - 1);
-  if (upto <= released) return;
-  madvise(reinterpret_cast<void*>(released), upto - released, MADV_DONTNEED);
-  released = upto;
-}
-
-// The pixels of decoded samples, made a step at a time into storage taken at once but touched
-// only as it is filled.
-constexpr size_t WIDEN_STEP = size_t(1) << 18;
-
-bool widen_into(const Samples& s, std::vector<uint32_t>& argb) {
-  const size_t count = size_t(s.width) * size_t(s.height);
-  try {
-    argb.clear();
-    argb.reserve(count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  uintptr_t released = (uintptr_t(s.bytes) + page - 1) & ~(page - 1);
-  for (size_t done = 0; done < count;) {
-    const size_t step = std::min(WIDEN_STEP, count - done);
-    argb.resize(done + step);  // within the storage reserved: nothing moves
-    widen_samples(s.bytes + done * size_t(s.channels), s.channels, argb.data() + done, step);
-    done += step;
-    release_pages(s.bytes + done * size_t(s.channels), released);
-  }
-  return true;
+  if (!p.file || fstat(fileno(p.file.get()), &st) != 0) return false;
+  p.size = int64_t(st.st_size);
+  p.format = picture_format(p.file.get());
+  PictureHeader& h = p.header;
+  if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
+  std::rewind(p.file.get());
+  return h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
+         h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
+         within_budget(image_cost(h.width, h.height, hardware), max_bytes) &&
+         image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
 }
 
 }  // namespace
@@ -331,15 +269,43 @@ Handle image_new(int width, int height, int mode) {
                         false);
 }
 
+namespace {
+
+// Storage of `count` zeroed pixels for a picture about to be decoded into it. Large pictures
+// ask for huge pages: touching a picture's memory for the first time, page by page, costs
+// about as much as decoding it, and huge pages take that to a fraction.
+void pixels_make(std::vector<uint32_t>& pixels, size_t count) {
+  constexpr uintptr_t huge = uintptr_t(1) << 21;
+  pixels.clear();
+  pixels.reserve(count);
+  const uintptr_t first = (uintptr_t(pixels.data()) + huge - 1) & ~(huge - 1);
+  const uintptr_t end = uintptr_t(pixels.data() + count) & ~(huge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  pixels.resize(count);
+}
+
+}  // namespace
+
+// The picture is decoded row by row straight into the storage it is kept in.
 bool image_decode_file(const std::string& host_path, int& width, int& height,
                        std::vector<uint32_t>& argb, int64_t max_bytes, bool hardware) {
-  Samples s = decode_samples(host_path, max_bytes, hardware);
-  if (!s.bytes) return false;
-  const bool ok = widen_into(s, argb);
-  image_file_free(s.bytes);
-  width = s.width;
-  height = s.height;
-  return ok;
+  PictureFile p;
+  if (!picture_open(host_path, max_bytes, p, hardware)) return false;
+  const int w = p.header.width, h = p.header.height;
+  try {
+    pixels_make(argb, size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  PictureRows rows;
+  picture_rows_full(rows, argb.data(), w, h);
+  if (!picture_read(p.file.get(), p.size, p.format, rows)) {
+    std::vector<uint32_t>().swap(argb);
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
 }
 
 // Only 32-bit images are loaded, as hardware images when that mode is asked for (what a copy
@@ -358,28 +324,24 @@ Handle image_load(const std::string& path, int mode) {
 
 // Each pixel takes the picture's pixel that image_put_scaled would draw there (the one nearest
 // its centre), so drawing this image scaled to the same rectangle shows the very same pixels,
-// while only the small image is kept.
+// while only the small image is kept. The whole picture must still fit the budget: a reader
+// may hold as much beside it (the coefficients of a progressive JPEG).
 Handle image_load_scaled(const std::string& path, int width, int height) {
   if (path.empty() || width < 1 || height < 1) return -1;
   const int64_t left = budget_left();
   if (!within_budget(int64_t(width) * height * 4, left)) return -1;
-  Samples s = decode_samples(path_resolve(path), left);
-  if (!s.bytes) return -1;
+  PictureFile p;
+  if (!picture_open(path_resolve(path), left, p)) return -1;
   auto img = image_make(width, height, IMAGE_32);
-  std::vector<int> xs, ys;
-  if (img) {
-    span_map(xs, 0, width - 1, width, s.width, false, 0);
-    span_map(ys, 0, height - 1, height, s.height, false, 0);
+  if (!img) return -1;
+  PictureRows rows;
+  try {
+    picture_rows_scaled(rows, img->pixels.data(), width, height, p.header.width,
+                        p.header.height);
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
-  for (int y = 0; img && y < height; ++y) {
-    const size_t sy = size_t(ys[size_t(y)]);
-    for (int x = 0; x < width; ++x) {
-      const size_t at = (sy * size_t(s.width) + size_t(xs[size_t(x)])) * size_t(s.channels);
-      widen_samples(s.bytes + at, s.channels, &img->pixels[size_t(y) * size_t(width) + size_t(x)],
-                    1);
-    }
-  }
-  image_file_free(s.bytes);
+  if (!picture_read(p.file.get(), p.size, p.format, rows)) return -1;
   return image_register(std::move(img), false);
 }
 

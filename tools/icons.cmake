@@ -17,11 +17,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(icons ALL DEPENDS ${icon_outputs})
 
-# The editor model's tests load every shipped icon; the test targets are made after this
-# file is read, so the dependency is added once the whole tree is known.
+# The editor model's tests load every shipped icon, the platform's the spinner bitmap; the test
+# targets are made after this file is read, so the dependency is added once the whole tree is
+# known.
 function(icons_before_model_tests)
-  if(TARGET test_editor_model)
-    add_dependencies(test_editor_model icons)
-  endif()
+  foreach(tests test_editor_model test_platform)
+    if(TARGET ${tests})
+      add_dependencies(${tests} icons)
+    endif()
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL icons_before_model_tests)

@@ -407,6 +407,26 @@ TEST_F(IconLoader, UndecodablePngGivesZero) {
   EXPECT_EQ(error_log()[0].number, ERR_INVALID_HANDLE);
 }
 
+// 107 bytes whose data chunk claims 1.6 GB: refused by its length alone, at once (a decoder
+// that reserved what the chunk claims took seconds over it).
+TEST_F(IconLoader, PngWhoseDataChunkClaimsMoreThanTheFileGivesZero) {
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+  std::string ihdr;
+  put32be(ihdr, 16);
+  put32be(ihdr, 16);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  Chunk(png, "IHDR", ihdr);
+  put32be(png, 0x60000000);
+  png += "IDAT" + std::string(32, 'x');
+  Chunk(png, "IEND", "");
+  const std::string icon = IconFile({{16, 16, 0, 32, png}});
+  ASSERT_EQ(icon.size(), 107u);
+  Write("claims.ico", icon);
+  EXPECT_EQ(LOADICO("claims.ico", 1), 0);
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_log()[0].number, ERR_INVALID_HANDLE);
+}
+
 TEST_F(IconLoader, StaleTemporaryFileIsReplacedAndRemoved) {
   Write("---png_extr_", std::string(100000, 'x'));
   Write("png.ico", IconFile({{16, 16, 0, 32, Png(16, 16, PngColour)}}));

@@ -1,5 +1,5 @@
-// Loading a picture: every pixel as the decoder gives it when asked for four channels, whatever
-// channel count the file holds; the preview made at the size it is shown draws exactly what the
+// Loading a picture: every pixel as ImageMagick decodes it, whatever channel count the file
+// holds; the preview made at the size it is shown draws exactly what the
 // whole picture draws there; and the budget for the pixels of images held at once.
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #pragma GCC diagnostic pop
 
 #include "platform/backend.h"
-#include "platform/image_decoder.h"
 #include "platform/image_store.h"
 #include "platform/raster.h"
 #include "tests/platform/image_bytes.h"
+#include "tests/support/magick.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -102,22 +102,6 @@ int WriteJpeg(const char* path, int w, int h, int n, const void* data) {
   return stbi_write_jpg(path, w, h, n, data, 90);
 }
 
-// The pixels as the decoder gives them in four channels, each made one ARGB value.
-std::vector<uint32_t> DecodedInFourChannels(const std::string& path, int& w, int& h) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
-  unsigned char* rgba = image_file_decode(f, w, h, 4);
-  std::fclose(f);
-  if (!rgba) return {};
-  std::vector<uint32_t> argb(size_t(w) * size_t(h));
-  for (size_t i = 0; i < argb.size(); ++i) {
-    const unsigned char* p = rgba + i * 4;
-    argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  }
-  image_file_free(rgba);
-  return argb;
-}
-
 std::vector<uint32_t> PixelsOf(Handle image) {
   const uint32_t* p = image_pixels(image);
   return std::vector<uint32_t>(p, p + size_t(image_width(image)) * size_t(image_height(image)));
@@ -126,6 +110,7 @@ std::vector<uint32_t> PixelsOf(Handle image) {
 struct Picture {
   const char* what;
   std::string bytes;
+  bool jpeg = false;
 };
 
 class ImageDecode : public TempFolder {
@@ -162,27 +147,29 @@ class ImageDecode : public TempFolder {
         {"24-bit BMP", Written(WriteBmp, 3)},
         {"32-bit BMP", Written(WriteBmp, 4)},
         {"GIF with a transparent colour", Gif()},
-        {"grey JPEG", Written(WriteJpeg, 1)},
-        {"colour JPEG", Written(WriteJpeg, 3)},
+        {"grey JPEG", Written(WriteJpeg, 1), true},
+        {"colour JPEG", Written(WriteJpeg, 3), true},
     };
   }
 };
 
-TEST_F(ImageDecode, EveryPixelIsWhatTheDecoderGivesInFourChannels) {
+// JPEGs within one level, everything else exactly.
+TEST_F(ImageDecode, EveryPixelIsWhatImageMagickDecodes) {
   for (const Picture& p : Pictures()) {
     write_file("p.img", p.bytes);
-    int w = 0, h = 0;
-    const std::vector<uint32_t> expected = DecodedInFourChannels("p.img", w, h);
-    ASSERT_EQ(expected.size(), size_t(W) * H) << p.what;
+    magick::Rgba reference;
+    ASSERT_TRUE(magick::Decode("p.img", reference)) << p.what;
     const Handle image = image_load("p.img");
     ASSERT_LT(image, -1) << p.what;
     EXPECT_EQ(image_width(image), W) << p.what;
     EXPECT_EQ(image_height(image), H) << p.what;
-    EXPECT_EQ(PixelsOf(image), expected) << p.what;
+    const std::vector<uint32_t> loaded = PixelsOf(image);
     image_free(image);
+    EXPECT_LE(magick::MaxDifference(loaded, reference), p.jpeg ? 1 : 0) << p.what;
+    int w = 0, h = 0;
     std::vector<uint32_t> argb;
     ASSERT_TRUE(image_decode_file("p.img", w, h, argb)) << p.what;
-    EXPECT_EQ(argb, expected) << p.what;
+    EXPECT_EQ(argb, loaded) << p.what;
   }
 }
 

@@ -1,8 +1,7 @@
-// The picture decoder on files crafted against it and on real pictures it must read: formats
-// the programs do not read are refused, JPEG segments that would lead the decoder out of its
-// tables are refused before it sees them, and BMPs stored top row first or run-length
-// compressed load with the right picture. The sanitizer build runs these too: a refused file
-// must be refused without any access out of bounds.
+// The picture readers on files crafted against them and on real pictures they must read:
+// formats the programs do not read are refused, and so are JPEG segments that would lead a
+// decoder out of its tables and scans cut short. The sanitizer build runs these too: a refused
+// file must be refused without any access out of bounds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,17 +30,6 @@ class ImageDecoder : public TempFolder {
     return rows;
   }
 };
-
-const std::vector<uint32_t> kPalette = {0x0A141E, 0xFF0000, 0x00FF00, 0x0000FF, 0xC86432};
-
-std::vector<std::vector<uint32_t>> Colours(const std::vector<std::vector<int>>& indices) {
-  std::vector<std::vector<uint32_t>> rows;
-  for (const auto& row : indices) {
-    rows.emplace_back();
-    for (int i : row) rows.back().push_back(0xFF000000u | kPalette[i]);
-  }
-  return rows;
-}
 
 TEST_F(ImageDecoder, FormatsTheProgramsDoNotReadDoNotDecode) {
   Out tga;
@@ -109,81 +97,14 @@ TEST_F(ImageDecoder, JpegsThatWouldLeadTheDecoderOutOfItsTablesAreRefused) {
   EXPECT_TRUE(error_log().empty());
 }
 
-// A scan whose bytes end before its blocks do: the decoder reads zero bits after the marker
-// that ends it. Here an AC scan of a progressive file has no bytes at all, and its table's
-// shortest code carries a run and six more bits.
-TEST_F(ImageDecoder, JpegScanCutShortDecodesWithZeroBits) {
+// A scan whose bytes end before its blocks do: here an AC scan of a progressive file has no
+// bytes at all, and its table's shortest code carries a run and six more bits. The data is
+// corrupt, and the picture is refused rather than shown with made-up coefficients.
+TEST_F(ImageDecoder, JpegScanCutShortIsRefused) {
   JpegSpec j;
   j.progressive = true;
   j.after_scan = JpegHuffmanTable(1, 0, {0, 1}, "\xF6") + JpegScan(0, 0, 1, 63, 0, 0);
-  const auto rows = Load(Jpeg(j));
-  ASSERT_EQ(rows.size(), 16u);
-  EXPECT_EQ(rows[0].size(), 16u);
-  EXPECT_TRUE(error_log().empty());
-}
-
-TEST_F(ImageDecoder, TopDownBmpLoadsTheRightWayUp) {
-  const std::vector<std::vector<int>> picture = {{1, 2, 3}, {4, 0, 1}};
-  const auto bottom_up = Load(Bmp(3, 2, 8, 0, kPalette, PaletteRows(picture, 8)));
-  const std::string top_first = PaletteRows({picture[1], picture[0]}, 8);
-  const auto top_down = Load(Bmp(3, -2, 8, 0, kPalette, top_first));
-  EXPECT_EQ(bottom_up, Colours(picture));
-  EXPECT_EQ(top_down, Colours(picture));
-}
-
-// Every kind of code: runs, pixels one by one with their padding, end of row, a move right
-// and up, end of picture. Pixels the codes leave out have the first palette colour.
-TEST_F(ImageDecoder, RunLengthBmpsLoadAsTheirUncompressedEquivalent) {
-  const std::vector<std::vector<int>> picture8 = {
-      {0, 0, 0, 0, 2},
-      {4, 0, 0, 0, 0},
-      {3, 4, 1, 3, 3},
-      {1, 1, 1, 2, 2},
-  };
-  const std::string rle8 = Bytes(
-      "\x03\x01\x02\x02\x00\x00"                  // bottom row: 1 1 1 2 2
-      "\x00\x03\x03\x04\x01\x00\x02\x03\x00\x00"  // 3 4 1 one by one, padded; 3 3
-      "\x01\x04\x00\x02\x03\x01"                  // 4, then 3 right and 1 up
-      "\x01\x02\x00\x01");                        // 2 at the end of the top row; the end
-  const std::vector<std::vector<int>> picture4 = {
-      {0, 0, 0, 3, 0, 3},
-      {3, 1, 2, 3, 2, 1},
-      {1, 2, 1, 2, 1, 2},
-  };
-  const std::string rle4 = Bytes(
-      "\x06\x12\x00\x00"                  // bottom row: 1 2 alternating
-      "\x00\x05\x31\x23\x20\x00\x01\x11"  // 3 1 2 3 2 one by one, padded; 1
-      "\x00\x00\x00\x02\x02\x00\x04\x03"  // end of row; 2 right; 0 3 0 3
-      "\x00\x01");
-  EXPECT_EQ(Load(Bmp(5, 4, 8, 1, kPalette, rle8)), Colours(picture8));
-  EXPECT_EQ(Load(Bmp(5, 4, 8, 0, kPalette, PaletteRows(picture8, 8))), Colours(picture8));
-  EXPECT_EQ(Load(Bmp(6, 3, 4, 2, kPalette, rle4)), Colours(picture4));
-  EXPECT_EQ(Load(Bmp(6, 3, 4, 0, kPalette, PaletteRows(picture4, 4))), Colours(picture4));
-}
-
-TEST_F(ImageDecoder, DamagedRunLengthBmpsStayInsideThePicture) {
-  const std::vector<int> blank(5, 0);
-  const struct {
-    const char* what;
-    std::string data;
-    std::vector<int> bottom_row;  // the rows above stay blank
-  } cases[] = {
-      {"run past the end of the row", Bytes("\x07\x02\x00\x01"), {2, 2, 2, 2, 2}},
-      {"pixels one by one past the end of the row",
-       Bytes("\x00\x07\x01\x01\x01\x01\x01\x01\x01\x00"), {1, 1, 1, 1, 1}},
-      {"data ends within pixels one by one", Bytes("\x00\x05\x01\x02"), {1, 2, 0, 0, 0}},
-      {"data ends within a code", Bytes("\x02\x03\x00"), {3, 3, 0, 0, 0}},
-      {"move past the top", Bytes("\x00\x02\x00\x09\x01\x01"), blank},
-      {"move past the right edge", Bytes("\x00\x02\xff\x00\x01\x01\x00\x00"), blank},
-  };
-  for (const auto& c : cases) {
-    const auto expected = Colours({blank, blank, blank, c.bottom_row});
-    EXPECT_EQ(Load(Bmp(5, 4, 8, 1, kPalette, c.data)), expected) << c.what;
-  }
-  // Headers this reader does not decode.
-  EXPECT_TRUE(Load(Bmp(5, -4, 8, 1, kPalette, "\x01\x01")).empty()) << "top row first";
-  EXPECT_TRUE(Load(Bmp(5, 4, 4, 1, kPalette, "\x01\x01")).empty()) << "RLE8 at 4 bits";
-  EXPECT_TRUE(Load(Bmp(5, 4, 8, 2, kPalette, "\x01\x01")).empty()) << "RLE4 at 8 bits";
+  EXPECT_TRUE(Load(Jpeg(j)).empty());
   EXPECT_TRUE(error_log().empty());
 }
 

@@ -91,8 +91,8 @@ TEST_F(ImageSizeCheck, DeclaredPixelsMustComeFromTheFile) {
   EXPECT_TRUE(error_log().empty());
 }
 
-// A PNG whose first data chunk is empty: the decoder copies zero bytes from a null buffer,
-// which the sanitizer builds let pass for the decoder alone.
+// A PNG whose first data chunk is empty: a reader must go on to the next one (an earlier
+// decoder copied zero bytes from a null buffer there).
 TEST_F(ImageSizeCheck, PngWithAnEmptyFirstDataChunkDecodes) {
   const std::string rows = std::string("\0", 1) + "\x10\x20\x30\xff" + std::string("\0", 1) +
                            "\x40\x50\x60\x80";
