@@ -11,7 +11,7 @@
 #include "bench/bench_support.h"
 #include "editor/canvas/area_tools.h"
 #include "editor/model/model.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "editor/model/model.h"
 #include "editor/shell/editor_main.h"
 #include "editor/shell/toolbar.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

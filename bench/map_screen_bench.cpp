@@ -11,7 +11,7 @@
 #include "editor/canvas/map_screen.h"
 #include "editor/canvas/map_steps.h"
 #include "editor/model/model.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

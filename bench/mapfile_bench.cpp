@@ -12,7 +12,7 @@
 #include "bench/bench_support.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "editor/model/model.h"
 #include "editor/shell/file_picker.h"
 #include "mapfile/mapfile.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

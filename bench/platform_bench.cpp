@@ -8,7 +8,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/backend.h"
-#include "platform/blend.h"
+#include "platform/draw/blend.h"
 #include "platform/image_store.h"
 #include "platform/platform.h"
 

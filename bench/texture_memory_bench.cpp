@@ -23,7 +23,7 @@
 #include "editor/model/model.h"
 #include "editor/shell/toolbar_dispatch.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
 

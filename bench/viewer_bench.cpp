@@ -14,7 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "mapfile/mapfile.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
 

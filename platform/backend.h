@@ -73,7 +73,7 @@ int64_t image_bytes_held();
 // pixels cleared and its drawing state as new; images_reset when the screen is no image.
 void images_reset_keeping_screen();
 void fonts_reset();   // frees loaded fonts
-// The 3-D layer: triangles queued since the last frame_display (triangles.cpp).
+// The 3-D layer: triangles queued since the last frame_display (draw/triangles.cpp).
 std::vector<Triangle3D>& triangle3d_queue();
 bool display_layered();  // display_order_set was called
 void frames_reset();     // no frame limit point, no layer order (frames.cpp)

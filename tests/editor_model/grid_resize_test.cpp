@@ -6,7 +6,7 @@
 
 #include "editor/model/grid_resize.h"
 #include "editor/model/model.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "editor/model/icon_loader.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "editor/model/model.h"
 #include "editor/model/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

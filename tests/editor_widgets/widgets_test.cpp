@@ -7,7 +7,7 @@
 
 #include "editor/model/model.h"
 #include "editor/widgets/widgets.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 

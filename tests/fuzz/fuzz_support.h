@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace fuzz_support {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 

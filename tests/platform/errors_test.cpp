@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "headless_fixture.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 namespace {

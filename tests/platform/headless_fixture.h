@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 
 constexpr int LEFT = 1, RIGHT = 2, MIDDLE = 4;
 

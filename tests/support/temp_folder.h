@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 
 class TempFolder : public testing::Test {

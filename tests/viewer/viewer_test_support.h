@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/control.h"
 #include "platform/platform.h"
 #include "viewer/viewer.h"
 

@@ -1,0 +1,216 @@
+// Names of files and folders as the programs write them ("\" or "/", any letter case)
+// turned into host paths, and the folder operations built on them.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files/paths.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` that `component` names: the exact name when it exists, else the
+// first (in sorted order) that differs only in letter case, else the component as given.
+std::string match_component(const std::string& folder, const std::string& component,
+                            bool& found) {
+  std::string exact = folder.empty() ? component : folder + "/" + component;
+  if (exists(exact)) return component;
+  std::string other = folder_entry_of_other_case(folder, component);
+  if (!other.empty()) return other;
+  found = false;
+  return component;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Whether the folder that would hold `path` exists (for "File not found" against "Path not found").
+bool parent_exists(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool folder_entries(int fd, std::vector<std::string>& names) {
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(dir);
+  return true;
+}
+
+std::string path_resolve(const std::string& name) {
+  std::string unified = name;
+  std::replace(unified.begin(), unified.end(), '\\', '/');
+  std::string path = (!unified.empty() && unified[0] == '/') ? "/" : "";
+  // `matching` ends once a component is missing: the rest keep their case. A name that
+  // exists as written needs no matching at all, which spares a lookup per component.
+  bool matching = !exists(unified);
+  size_t at = 0;
+  while (at <= unified.size()) {
+    size_t end = unified.find('/', at);
+    if (end == std::string::npos) end = unified.size();
+    std::string component = unified.substr(at, end - at);
+    at = end + 1;
+    if (component.empty()) continue;
+    if (matching && component != "." && component != "..")
+      component = match_component(path, component, matching);
+    path = join(path, component);
+  }
+  if (path.empty() && !unified.empty()) return ".";
+  return path;
+}
+
+PathPlace path_place(const std::string& name) {
+  std::string unified = name;
+  std::replace(unified.begin(), unified.end(), '\\', '/');
+  const size_t slash = unified.find_last_of('/');
+  if (slash == std::string::npos) return {"", unified};
+  return {slash == 0 ? "/" : path_resolve(unified.substr(0, slash)), unified.substr(slash + 1)};
+}
+
+std::vector<std::string> folder_entries_named(const std::string& name) {
+  const PathPlace place = path_place(name);
+  if (place.entry.empty()) return {};
+  return folder_entries_of_any_case(place.folder, place.entry);
+}
+
+int path_error(int host_error, const std::string& path) {
+  switch (host_error) {
+    case ENOENT: return parent_exists(path) ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND;
+    case ENOTDIR: return ERR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return ERR_PERMISSION;
+    default: return ERR_PATH_ACCESS;
+  }
+}
+
+bool file_exists(const std::string& name) {
+  struct stat st;
+  return stat(path_resolve(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool dir_exists(const std::string& name) {
+  struct stat st;
+  return stat(path_resolve(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void dir_make(const std::string& name) {
+  std::string path = path_resolve(name);
+  if (mkdir(path.c_str(), 0777) == 0) return;
+  error_raise(errno == EEXIST ? ERR_PATH_ACCESS : ERR_PATH_NOT_FOUND);
+}
+
+void dir_change(const std::string& name) {
+  if (chdir(path_resolve(name).c_str()) != 0) error_raise(ERR_PATH_NOT_FOUND);
+}
+
+std::string dir_current() {
+  std::vector<char> buffer(PATH_MAX);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string path = buffer.data();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void file_delete(const std::string& name) {
+  std::string path = path_resolve(name);
+  struct stat st;  // a link is removed itself, whatever it points to
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error_raise(ERR_PERMISSION);
+    return;
+  }
+  if (unlink(path.c_str()) != 0) error_raise(path_error(errno, path));
+}
+
+bool file_rename(const std::string& from, const std::string& to) {
+  return std::rename(path_resolve(from).c_str(), path_resolve(to).c_str()) == 0;
+}
+
+bool dir_list(std::vector<std::string>& names) {
+  names.clear();
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || !folder_entries(fd, names)) return false;
+  std::erase_if(names, [](const std::string& entry) {
+    return entry.find_first_of("\r\n") != std::string::npos;
+  });
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+// Lines end with CR LF like every other text file the programs write. The listing is taken
+// before the file is written, so the file itself appears only when it existed already.
+void dir_list_to_file(const std::string& name) {
+  std::vector<std::string> names;
+  dir_list(names);
+  std::string listing;
+  for (const std::string& entry : names) listing += entry + "\r\n";
+  std::string path = path_resolve(name);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < listing.size()) {
+    ssize_t n = write(fd, listing.data() + done, listing.size() - done);
+    if (n <= 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (done < listing.size()) unlink(path.c_str());  // an incomplete listing must not be read
+}
+
+std::string env_get(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? value : "";
+}
+
+void program_folder_enter(const char* argv0) {
+  std::string program;
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n > 0) {
+    program.assign(buffer.data(), static_cast<size_t>(n));
+  } else if (argv0 && std::string(argv0).find('/') != std::string::npos) {
+    if (char* real = realpath(argv0, nullptr)) {
+      program = real;
+      std::free(real);
+    }
+  }
+  size_t slash = program.find_last_of('/');
+  if (slash == std::string::npos) return;
+  std::string folder = slash == 0 ? "/" : program.substr(0, slash);
+  if (chdir(folder.c_str()) != 0) return;
+}

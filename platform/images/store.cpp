@@ -1,0 +1,532 @@
+// Images and display pages behind the handles, their life and their drawing state.
+//
+// Handles: software images count down from -2, hardware images from -8388609; a freed
+// number is not handed out again until its range has been used up, so a stale handle
+// names nothing rather than a newer image. Pages 0 and up are made on first use at the
+// screen's size. After screen_set(image) page 0 IS that image: drawing on page 0 or on
+// the image's handle is the same thing. Freeing that image keeps its pixels as page 0.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+#include "platform/backend.h"
+#include "platform/images/decoder.h"
+#include "platform/images/picture_rows.h"
+#include "platform/image_store.h"
+#include "platform/images/raster.h"
+
+namespace {
+
+constexpr Handle SOFTWARE_FIRST = -2;
+constexpr Handle SOFTWARE_LAST = -8388608;
+constexpr int64_t MAX_PIXELS = int64_t(1) << 26;  // 256 MB of pixels: more is a corrupt size
+constexpr int MAX_PICTURE_SIDE = 32768;  // no picture file has a longer side; a reader's rows stay small
+
+std::unordered_map<Handle, std::unique_ptr<Image>> images;
+std::map<Handle, std::unique_ptr<Image>> pages;
+Handle screen_image = 0;  // the image that is page 0, or 0 when page 0 is a page of its own
+int screen_w = 0, screen_h = 0;
+Handle current_dest = 0;
+Handle next_software = SOFTWARE_FIRST;
+Handle next_hardware = HARDWARE_FIRST;
+
+// The next free number of a range, searching from the start once the range is used up.
+Handle handle_take(Handle& next, Handle first, Handle last) {
+  if (next >= last && !images.count(next)) return next--;
+  for (Handle h = first; h >= last; --h)
+    if (!images.count(h)) return h;
+  return -1;
+}
+
+// The standard 16 colours, a 16-step grey ramp, a 6x6x6 colour cube, then black.
+std::vector<uint32_t> default_palette() {
+  static const uint32_t sixteen[16] = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  std::vector<uint32_t> p(256, 0xFF000000);
+  for (int i = 0; i < 16; ++i) p[i] = 0xFF000000 | sixteen[i];
+  for (int i = 0; i < 16; ++i) p[16 + i] = rgb_pack(i * 17, i * 17, i * 17);
+  int n = 32;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p[n++] = rgb_pack(r * 51, g * 51, b * 51);
+  return p;
+}
+
+// A fresh image with zeroed pixels; nullptr when the size is impossible or memory runs out.
+std::unique_ptr<Image> image_make(int width, int height, int mode) {
+  if (width < 1 || height < 1 || int64_t(width) * height > MAX_PIXELS) return nullptr;
+  try {
+    auto img = std::make_unique<Image>();
+    img->width = width;
+    img->height = height;
+    img->mode = mode;
+    img->pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (mode == IMAGE_256) img->palette = default_palette();
+    return img;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+Handle image_register(std::unique_ptr<Image> img, bool hardware) {
+  if (!img) return -1;
+  Handle h = hardware ? handle_take(next_hardware, HARDWARE_FIRST, HARDWARE_LAST)
+                      : handle_take(next_software, SOFTWARE_FIRST, SOFTWARE_LAST);
+  if (h == -1) return -1;
+  images[h] = std::move(img);
+  return h;
+}
+
+Image* page_get(Handle page) {
+  if (page == 0 && screen_image != 0) {
+    auto it = images.find(screen_image);
+    if (it != images.end()) return it->second.get();
+  }
+  auto it = pages.find(page);
+  if (it != pages.end()) return it->second.get();
+  if (screen_w < 1) return nullptr;  // no screen yet: no size to make a page with
+  auto img = image_make(screen_w, screen_h, IMAGE_32);
+  if (!img) return nullptr;
+  Image* raw = img.get();
+  pages[page] = std::move(img);
+  return raw;
+}
+
+Image* image_find(Handle handle) {
+  if (handle < -1) {
+    auto it = images.find(handle);
+    return it == images.end() ? nullptr : it->second.get();
+  }
+  if (handle >= 0) return page_get(handle);
+  return nullptr;
+}
+
+bool is_regular_file(const std::string& host_path) {
+  struct stat st;
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// Every image's pixels count against one budget, whoever made the image: pictures from files
+// are refused, before they are decoded, when they would take the total past it, since a small
+// compressed file can declare a picture of hundreds of megabytes and a map can carry many.
+constexpr int64_t DEFAULT_BUDGET = int64_t(1) << 30;
+int64_t budget = DEFAULT_BUDGET;
+
+int64_t budget_left() { return budget - image_bytes_held(); }
+
+// What a hardware image takes beside its pixels: its texture on the display, with mipmaps. It
+// counts from the image's start, as the texture is made when the image is first drawn, long
+// after the budget was asked, and the pixels are kept beside it for a display made anew.
+int64_t texture_cost(int width, int height) {
+  return backend().texture_bytes ? backend().texture_bytes(width, height) : 0;
+}
+
+int64_t image_cost(int width, int height, bool hardware) {
+  return int64_t(width) * height * 4 + (hardware ? texture_cost(width, height) : 0);
+}
+
+// Whether a picture of `bytes` pixel bytes may come in while `left` bytes of the budget remain.
+// Large pictures stop short of the budget's last 256th, so that however many textures are held,
+// the program's own icons and spinner, loaded as dialogs open, still find room.
+bool within_budget(int64_t bytes, int64_t left) {
+  const int64_t reserve = budget / 256;
+  return bytes <= (bytes > reserve / 16 ? left - reserve : left);
+}
+
+using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// A picture file, open, with what its header declares.
+struct PictureFile {
+  FileHandle file{nullptr, std::fclose};
+  int64_t size = 0;
+  PictureFormat format = PICTURE_NONE;
+  PictureHeader header;
+};
+
+// Opens a picture file whose 32-bit pixels fit `max_bytes` of the budget, judged from its
+// header before anything is decoded; false for anything else.
+bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& p,
+                  bool hardware = false) {
+  if (!is_regular_file(host_path)) return false;
+  p.file.reset(std::fopen(host_path.c_str(), "rb"));
+  struct stat st;
+  if (!p.file || fstat(fileno(p.file.get()), &st) != 0) return false;
+  p.size = int64_t(st.st_size);
+  p.format = picture_format(p.file.get());
+  PictureHeader& h = p.header;
+  if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
+  std::rewind(p.file.get());
+  return h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
+         h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
+         within_budget(image_cost(h.width, h.height, hardware), max_bytes) &&
+         image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lookup
+
+// Whoever gets the image may change its pixels.
+Image* image_get(Handle handle) {
+  Image* img = image_find(handle);
+  if (img) img->opaque = -1;
+  return img;
+}
+
+Image* image_get_checked(Handle handle) {
+  Image* img = image_get(handle);
+  if (!img) error_raise(ERR_INVALID_HANDLE);
+  return img;
+}
+
+const Image* image_read(Handle handle) { return image_find(handle); }
+
+const Image* image_read_checked(Handle handle) {
+  const Image* img = image_find(handle);
+  if (!img) error_raise(ERR_INVALID_HANDLE);
+  return img;
+}
+
+Image* dest_image() {
+  Image* img = image_get(current_dest);
+  if (!img && current_dest != 0) {
+    current_dest = 0;
+    img = image_get(0);
+  }
+  return img;
+}
+
+Image* dest_or(Handle destination) {
+  if (destination == DEST_CURRENT) return dest_image();
+  return image_get_checked(destination);
+}
+
+Handle screen_handle() { return screen_image; }
+
+void images_reset() {
+  images.clear();
+  pages.clear();
+  screen_image = 0;
+  screen_w = screen_h = 0;
+  current_dest = 0;
+  next_software = SOFTWARE_FIRST;
+  next_hardware = HARDWARE_FIRST;
+  budget = DEFAULT_BUDGET;
+  triangle3d_queue().clear();
+}
+
+void images_reset_keeping_screen() {
+  auto it = images.find(screen_image);
+  if (screen_image == 0 || it == images.end()) {
+    images_reset();
+    return;
+  }
+  std::unique_ptr<Image> screen = std::move(it->second);
+  const Handle handle = screen_image;
+  const int w = screen_w, h = screen_h;
+  images_reset();
+  std::memset(screen->pixels.data(), 0, screen->pixels.size() * sizeof(uint32_t));
+  screen->opaque = -1;
+  Image fresh;
+  screen->font = fresh.font;
+  screen->foreground = fresh.foreground;
+  screen->background = fresh.background;
+  screen->print_mode = fresh.print_mode;
+  screen->cursor_x = screen->cursor_y = 0;
+  screen->transparent_index = fresh.transparent_index;
+  if (screen->mode == IMAGE_256) screen->palette = default_palette();
+  images[handle] = std::move(screen);
+  screen_image = handle;
+  screen_w = w;
+  screen_h = h;
+  while (images.count(next_software)) --next_software;
+}
+
+// ---------------------------------------------------------------- making and freeing
+
+void image_budget_set(int64_t bytes) { budget = bytes; }
+
+int64_t image_bytes_held() {
+  int64_t held = 0;
+  for (const auto& entry : images) {
+    const Image& img = *entry.second;
+    held += int64_t(img.pixels.size()) * 4;
+    if (img.mode == IMAGE_HARDWARE) held += texture_cost(img.width, img.height);
+  }
+  return held;
+}
+
+Handle image_new(int width, int height, int mode) {
+  return image_register(image_make(width, height, mode == IMAGE_256 ? IMAGE_256 : IMAGE_32),
+                        false);
+}
+
+namespace {
+
+// Storage of `count` zeroed pixels for a picture about to be decoded into it. Large pictures
+// ask for huge pages: touching a picture's memory for the first time, page by page, costs
+// about as much as decoding it, and huge pages take that to a fraction.
+void pixels_make(std::vector<uint32_t>& pixels, size_t count) {
+  constexpr uintptr_t huge = uintptr_t(1) << 21;
+  pixels.clear();
+  pixels.reserve(count);
+  const uintptr_t first = (uintptr_t(pixels.data()) + huge - 1) & ~(huge - 1);
+  const uintptr_t end = uintptr_t(pixels.data() + count) & ~(huge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  pixels.resize(count);
+}
+
+}  // namespace
+
+// The picture is decoded row by row straight into the storage it is kept in.
+bool image_decode_file(const std::string& host_path, int& width, int& height,
+                       std::vector<uint32_t>& argb, int64_t max_bytes, bool hardware) {
+  PictureFile p;
+  if (!picture_open(host_path, max_bytes, p, hardware)) return false;
+  const int w = p.header.width, h = p.header.height;
+  try {
+    pixels_make(argb, size_t(w) * size_t(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  PictureRows rows;
+  picture_rows_full(rows, argb.data(), w, h);
+  if (!picture_read(p.file.get(), p.size, p.format, rows)) {
+    std::vector<uint32_t>().swap(argb);
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+// Only 32-bit images are loaded, as hardware images when that mode is asked for (what a copy
+// in that mode would give, without holding the picture twice); other modes are accepted for
+// the callers' sake.
+Handle image_load(const std::string& path, int mode) {
+  if (path.empty()) return -1;
+  auto img = std::make_unique<Image>();
+  const bool hardware = mode == IMAGE_HARDWARE;
+  if (!image_decode_file(path_resolve(path), img->width, img->height, img->pixels, budget_left(),
+                         hardware))
+    return -1;
+  if (hardware) img->mode = IMAGE_HARDWARE;
+  return image_register(std::move(img), hardware);
+}
+
+// Each pixel takes the picture's pixel that image_put_scaled would draw there (the one nearest
+// its centre), so drawing this image scaled to the same rectangle shows the very same pixels,
+// while only the small image is kept. The whole picture must still fit the budget: a reader
+// may hold as much beside it (the coefficients of a progressive JPEG).
+Handle image_load_scaled(const std::string& path, int width, int height) {
+  if (path.empty() || width < 1 || height < 1) return -1;
+  const int64_t left = budget_left();
+  if (!within_budget(int64_t(width) * height * 4, left)) return -1;
+  PictureFile p;
+  if (!picture_open(path_resolve(path), left, p)) return -1;
+  auto img = image_make(width, height, IMAGE_32);
+  if (!img) return -1;
+  PictureRows rows;
+  try {
+    picture_rows_scaled(rows, img->pixels.data(), width, height, p.header.width,
+                        p.header.height);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  if (!picture_read(p.file.get(), p.size, p.format, rows)) return -1;
+  return image_register(std::move(img), false);
+}
+
+Handle image_copy(Handle image, int mode) {
+  const Image* src = image_read_checked(image);
+  if (!src) return 0;
+  bool hardware = mode == IMAGE_HARDWARE;
+  std::unique_ptr<Image> img;
+  try {
+    img = std::make_unique<Image>(*src);  // pixels and drawing state alike
+    if (src->mode == IMAGE_256)
+      for (int y = 0; y < src->height; ++y)
+        for (int x = 0; x < src->width; ++x)
+          img->pixels[static_cast<size_t>(y) * src->width + x] = image_color_at(*src, x, y);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  img->mode = hardware ? IMAGE_HARDWARE : IMAGE_32;
+  img->palette.clear();
+  img->transparent_index = -1;
+  return image_register(std::move(img), hardware);
+}
+
+void image_free(Handle image) {
+  auto it = image < -1 ? images.find(image) : images.end();
+  if (it == images.end()) {
+    error_raise(ERR_INVALID_HANDLE);
+    return;
+  }
+  const bool hardware = it->second->mode == IMAGE_HARDWARE;
+  if (image == screen_image) {
+    pages[0] = std::move(it->second);  // the window keeps showing it as page 0
+    screen_image = 0;
+  }
+  images.erase(it);
+  if (current_dest == image) current_dest = 0;
+  if (hardware && backend().hardware_freed) backend().hardware_freed(image);
+}
+
+// ---------------------------------------------------------------- size and pixels
+
+int image_width(Handle image) {
+  const Image* img = image_read_checked(image);
+  return img ? img->width : 0;
+}
+
+int image_height(Handle image) {
+  const Image* img = image_read_checked(image);
+  return img ? img->height : 0;
+}
+
+int image_pixel_size(Handle image) {
+  const Image* img = image_read_checked(image);
+  if (!img) return 0;
+  return img->mode == IMAGE_256 ? 1 : 4;
+}
+
+bool image_valid(Handle image) { return image_find(image) != nullptr; }
+
+bool image_opaque(Handle image) {
+  const Image* img = image_find(image);
+  if (!img) return false;
+  if (img->opaque < 0) {
+    uint32_t all = ~0u;
+    if (img->mode == IMAGE_256) {
+      for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) all &= image_color_at(*img, x, y);
+    } else {
+      for (uint32_t p : img->pixels) all &= p;
+    }
+    img->opaque = (all >> 24) == 255 ? 1 : 0;
+  }
+  return img->opaque == 1;
+}
+
+void image_clear_color(Color color, Handle image) {
+  Image* img = image_get_checked(image);
+  if (!img) return;
+  if (img->mode == IMAGE_256) {
+    img->transparent_index = static_cast<int>(color & 255);
+    return;
+  }
+  uint32_t rgb = color & 0xFFFFFF;
+  for (uint32_t& p : img->pixels)
+    if ((p & 0xFFFFFF) == rgb) p = 0;
+}
+
+void image_set_alpha(int alpha, int red_low, int green_low, int blue_low, int red_high,
+                     int green_high, int blue_high, Handle image) {
+  Image* img = image_get_checked(image);
+  if (!img || img->mode == IMAGE_256) return;
+  uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24;
+  auto within = [](uint32_t v, int lo, int hi) { return int(v) >= lo && int(v) <= hi; };
+  for (uint32_t& p : img->pixels) {
+    if ((p >> 24) != 255) continue;
+    if (within((p >> 16) & 255, red_low, red_high) && within((p >> 8) & 255, green_low, green_high) &&
+        within(p & 255, blue_low, blue_high))
+      p = a | (p & 0xFFFFFF);
+  }
+}
+
+// Palette entries are always drawn opaque: the top byte of the given value (a reserved
+// byte in the files it comes from) is ignored. Transparency is the transparent index.
+void palette_color_set(int index, Color color, Handle image) {
+  Image* img = image_get_checked(image);
+  if (!img || img->mode != IMAGE_256) return;
+  if (index < 0 || index > 255) {
+    error_raise(ERR_SUBSCRIPT);
+    return;
+  }
+  img->palette[index] = 0xFF000000 | (color & 0xFFFFFF);
+}
+
+Color pixel_get(Handle image, int x, int y) {
+  const Image* img = image_read_checked(image);
+  if (!img || x < 0 || y < 0 || x >= img->width || y >= img->height) return 0;
+  return image_color_at(*img, x, y);
+}
+
+uint32_t* image_pixels(Handle image) {
+  Image* img = image_get(image);
+  return img ? img->pixels.data() : nullptr;
+}
+
+// ---------------------------------------------------------------- screen and pages
+
+void screen_set(Handle image) {
+  Image* img = image_get_checked(image);
+  if (!img) return;
+  if (image < -1) {
+    screen_image = image;
+    pages.erase(0);
+  } else if (image > 0) {
+    // A numbered page as the screen: page 0 becomes a copy of it.
+    auto copy = std::make_unique<Image>(*img);
+    screen_image = 0;
+    pages[0] = std::move(copy);
+  }
+  screen_w = img->width;
+  screen_h = img->height;
+  current_dest = 0;
+  if (backend().screen_opened) backend().screen_opened(screen_w, screen_h);
+}
+
+void screen_set_text_mode() {
+  auto img = image_make(640, 400, IMAGE_32);
+  if (!img) error_critical("Out of memory");
+  std::fill(img->pixels.begin(), img->pixels.end(), 0xFF000000u);
+  img->font = 16;
+  screen_image = 0;
+  pages[0] = std::move(img);
+  screen_w = 640;
+  screen_h = 400;
+  current_dest = 0;
+  if (backend().screen_opened) backend().screen_opened(screen_w, screen_h);
+}
+
+void dest_set(Handle image) {
+  if (image >= 0 || image_get(image)) {
+    current_dest = image;
+    return;
+  }
+  error_raise(ERR_INVALID_HANDLE);
+}
+
+Handle dest_get() { return current_dest; }
+
+Handle display_get() { return 0; }
+
+// Pages of different sizes (a screen that changed size) share their top-left overlap.
+void page_copy(Handle source, Handle destination) {
+  const Image* src = image_read_checked(source);
+  if (!src) return;
+  Image* dst = image_get_checked(destination);
+  if (!dst || dst == src) return;
+  int w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
+  bool raw = src->mode == dst->mode || (src->mode != IMAGE_256 && dst->mode != IMAGE_256);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = src->pixels.data() + static_cast<size_t>(y) * src->width;
+    uint32_t* d = dst->pixels.data() + static_cast<size_t>(y) * dst->width;
+    if (raw) {
+      std::memcpy(d, s, static_cast<size_t>(w) * 4);
+    } else {
+      for (int x = 0; x < w; ++x)
+        d[x] = dst->mode == IMAGE_256 ? (s[x] & 255) : image_color_at(*src, x, y);
+    }
+  }
+}

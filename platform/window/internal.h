@@ -1,0 +1,66 @@
+// Shared state of the real window backend (window/backend.cpp and the window/*.cpp
+// files). Internal to the window backend: nothing outside those files includes it.
+#pragma once
+
+#include <string>
+
+#include "platform/backend.h"
+
+namespace window {
+
+struct State {
+  bool glut_ready = false;      // glutInit has run against a reachable display
+  bool no_display = false;      // no X display could be opened: run without a window
+  int id = 0;                   // the program's window, 0 while there is none
+  int screen_w = 0, screen_h = 0;  // size of the display page the window shows
+  int win_w = 0, win_h = 0;     // size of the window's content in window pixels
+  bool fullscreen = false;
+  bool drawn_once = false;      // the window has been mapped and drawn at least once
+  bool first_present_done = false;
+  bool auto_display = true;     // the window shows the display page by itself
+  double auto_shown_at = -1.0;  // clock time of the last automatic refresh
+  int buttons = 0;              // bit 0 left, bit 1 right, bit 2 middle
+  int cursor = 0;               // the GLUT cursor wanted over the window
+  bool closing = false;         // the program itself is closing the window
+  bool window_lost = false;     // closed by the user: never opened again
+  void* x_display = nullptr;    // the X connection and window behind `id`
+  unsigned long x_window = 0;
+  unsigned long delete_atom = 0;  // WM_DELETE_WINDOW: the window manager's close box
+  int box_window = 0;           // the small window of a box shown before any other
+  bool box_active = false;      // a message box owns the keyboard and mouse
+};
+
+State& state();
+double now();  // monotonic seconds
+
+// Opens the connection to the X display once; false when there is none.
+bool display_open();
+// Makes the program's window (at the display page's size) when it does not exist yet.
+bool window_ensure();
+void border_off();  // of the current window
+// Serves pending window events (always, without the throttle of the pump); while a box is up,
+// its own loop serves them the same way.
+void events_serve();
+// Key presses and releases of the program's window, as they were read (window/backend.cpp).
+void keys_serve();
+
+// Presenting (window/present.cpp). All of them act on the program's window.
+void present_frame(const FrameView& frame);
+void present_auto_refresh();     // shows the display page as it is now
+void scene_draw();               // the last frame: 3-D layer, then the 2-D page; no swap
+void scene_forget();             // the GL context is gone: drop textures and buffers
+int64_t texture_bytes(int width, int height);  // what OpenGL keeps of a hardware image drawn
+void texture_free(Handle image);  // its hardware image was freed
+void swap_interval_off();
+
+// Message boxes (window/boxes.cpp). Answer 0 is the first button (Yes or OK).
+int box_show(const std::string& title, const std::string& text, bool yes_no);
+void box_draw();                 // draws the active box over the scene, in window pixels
+void box_key(int key);           // character key while a box is active
+void box_mouse(int button, bool down, int x, int y);
+void box_window_closed();
+
+// Sound (window/sound.cpp).
+void tone_play(double frequency, double seconds);
+
+}  // namespace window

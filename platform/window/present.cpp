@@ -1,0 +1,420 @@
+// Presenting frames in the window: the display page as a texture stretched over the
+// window, and under it (when the layers are ordered so) the queued 3-D triangles.
+// The last frame handed over stays in GL objects, so an exposed window or a message
+// box can draw it again without the program's help. A frame identical to the one the
+// window already shows is not handed to GL again: with a software rasteriser, drawing
+// and swapping an unchanged page 20 times a second is most of what an idle program costs.
+#include "platform/image_store.h"
+#include "platform/window/internal.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using window::state;
+
+struct Texture {
+  GLuint id;
+  int width, height;
+};
+
+// Consecutive triangles of one texture, drawn with one call.
+struct Run {
+  GLuint texture;
+  GLint first;
+  GLsizei count;
+};
+
+struct Scene {
+  GLuint page = 0;
+  int page_w = 0, page_h = 0;
+  bool page_filled = false;
+  GLint alpha_bits = -1;  // of the window's frame buffer, asked once
+  bool layered = false;
+  int view_w = 0, view_h = 0;  // the screen's size, which sets the projection
+  std::vector<float> positions;  // 3 a vertex
+  std::vector<float> coords;     // 2 a vertex
+  std::vector<Run> runs;
+  GLuint vertex_buffer = 0;   // 0 where buffer objects are missing
+  bool buffer_stale = true;   // the arrays changed since the last upload
+  // Hardware images become textures on first use and stay while the image does.
+  std::unordered_map<Handle, Texture> textures;
+  // The page of the last frame presented without a 3-D layer, while the window shows it;
+  // empty when it may show anything else.
+  std::vector<uint32_t> shown;
+};
+
+Scene scene;
+
+bool mipmap_generator() { return glGenerateMipmap != nullptr; }
+
+// A texture from an image's pixels, with mipmaps, repeating; 0 when it cannot be made.
+GLuint texture_make(const Image& img) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  size_t count = size_t(img.width) * size_t(img.height);
+  if (img.width <= 0 || img.height <= 0 || img.width > max_size || img.height > max_size ||
+      img.pixels.size() < count)
+    return 0;
+  std::vector<uint32_t> converted;
+  const uint32_t* pixels = img.pixels.data();
+  if (img.mode == IMAGE_256) {
+    converted.resize(count);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        converted[size_t(y) * img.width + x] = image_color_at(img, x, y);
+    pixels = converted.data();
+  }
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  if (mipmap_generator()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+  } else {
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, img.width, img.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      pixels);
+  }
+  return id;
+}
+
+const Texture* texture_of(Handle handle) {
+  auto found = scene.textures.find(handle);
+  if (found != scene.textures.end()) return &found->second;
+  const Image* img = image_read(handle);
+  if (img == nullptr) return nullptr;
+  GLuint id = texture_make(*img);
+  if (id == 0) return nullptr;
+  return &scene.textures.emplace(handle, Texture{id, img->width, img->height}).first->second;
+}
+
+bool finite_triangle(const Triangle3D& t) {
+  for (int i = 0; i < 3; ++i) {
+    for (float c : t.v[i])
+      if (!std::isfinite(c)) return false;
+    for (float c : t.s[i])
+      if (!std::isfinite(c)) return false;
+  }
+  return true;
+}
+
+// The queue becomes vertex arrays; a source pixel's centre is its texture coordinate.
+void triangles_take(const std::vector<Triangle3D>& triangles) {
+  scene.buffer_stale = true;
+  if (scene.vertex_buffer == 0 && glGenBuffers != nullptr) glGenBuffers(1, &scene.vertex_buffer);
+  scene.positions.clear();
+  scene.coords.clear();
+  scene.runs.clear();
+  for (const Triangle3D& t : triangles) {
+    if (!finite_triangle(t)) continue;
+    const Texture* tex = texture_of(t.image);
+    if (tex == nullptr) continue;
+    for (int i = 0; i < 3; ++i) {
+      scene.positions.insert(scene.positions.end(), {t.v[i][0], t.v[i][1], t.v[i][2]});
+      scene.coords.push_back((t.s[i][0] + 0.5f) / float(tex->width));
+      scene.coords.push_back((t.s[i][1] + 0.5f) / float(tex->height));
+    }
+    GLint first = static_cast<GLint>(scene.positions.size() / 3) - 3;
+    if (!scene.runs.empty() && scene.runs.back().texture == tex->id)
+      scene.runs.back().count += 3;
+    else
+      scene.runs.push_back({tex->id, first, 3});
+  }
+}
+
+void page_upload(const uint32_t* pixels, int w, int h) {
+  if (pixels == nullptr || w <= 0 || h <= 0) return;
+  if (scene.page == 0) glGenTextures(1, &scene.page);
+  glBindTexture(GL_TEXTURE_2D, scene.page);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (w != scene.page_w || h != scene.page_h) {
+    // Stretched without smoothing.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    scene.page_w = w;
+    scene.page_h = h;
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  }
+  scene.page_filled = true;
+}
+
+bool frame_has_3d(const FrameView& frame) {
+  return frame.layered && frame.triangles != nullptr && !frame.triangles->empty();
+}
+
+size_t frame_size(const FrameView& frame) { return size_t(frame.width) * size_t(frame.height); }
+
+// What the window shows already: the same page drawn the same way, with no 3-D layer
+// then or now (its triangles are drawn anew under the page each frame).
+bool frame_shown(const FrameView& frame) {
+  return !scene.shown.empty() && !frame_has_3d(frame) && scene.runs.empty() &&
+         frame.layered == scene.layered && frame.width == scene.page_w &&
+         frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
+         std::memcmp(scene.shown.data(), frame.pixels, frame_size(frame) * sizeof(uint32_t)) == 0;
+}
+
+void frame_remember(const FrameView& frame) {
+  if (frame_has_3d(frame))
+    scene.shown.clear();
+  else
+    scene.shown.assign(frame.pixels, frame.pixels + frame_size(frame));
+}
+
+void layer_3d_draw() {
+  if (scene.runs.empty() || scene.view_w <= 0 || scene.view_h <= 0) return;
+  double w = scene.view_w, h = scene.view_h;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(w > h ? 90.0 * h / w : 90.0, w / h, 0.1, 10000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (scene.vertex_buffer != 0) {
+    // One upload a frame: drawn from client memory, each run's vertices would be copied anew.
+    glBindBuffer(GL_ARRAY_BUFFER, scene.vertex_buffer);
+    if (scene.buffer_stale) {
+      size_t pos_bytes = scene.positions.size() * sizeof(float);
+      size_t uv_bytes = scene.coords.size() * sizeof(float);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos_bytes + uv_bytes), nullptr, GL_STREAM_DRAW);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(pos_bytes), scene.positions.data());
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(pos_bytes), GLsizeiptr(uv_bytes), scene.coords.data());
+      scene.buffer_stale = false;
+    }
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glTexCoordPointer(2, GL_FLOAT, 0,
+                      reinterpret_cast<const void*>(scene.positions.size() * sizeof(float)));
+  } else {
+    glVertexPointer(3, GL_FLOAT, 0, scene.positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, scene.coords.data());
+  }
+  for (const Run& r : scene.runs) {
+    glBindTexture(GL_TEXTURE_2D, r.texture);
+    glDrawArrays(GL_TRIANGLES, r.first, r.count);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (scene.vertex_buffer != 0) glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisable(GL_DEPTH_TEST);
+}
+
+// A window with an alpha channel would let a compositor show through where the page's
+// alpha is 0; the page alone must be opaque.
+bool window_has_alpha() {
+  if (scene.alpha_bits < 0) glGetIntegerv(GL_ALPHA_BITS, &scene.alpha_bits);
+  return scene.alpha_bits > 0;
+}
+
+// Over the 3-D layer the page is see-through where its alpha is 0; alone it is opaque,
+// whatever alpha its pixels hold.
+void page_draw() {
+  if (!scene.page_filled) return;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  if (scene.layered) {
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  } else if (!window_has_alpha()) {
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+  }
+  glBindTexture(GL_TEXTURE_2D, scene.page);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, 1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, 1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, -1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, -1);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+}
+
+// Only the first frame waits, for the window to be mapped and drawn once.
+void first_frame_wait() {
+  auto& s = state();
+  if (s.first_present_done) return;
+  s.first_present_done = true;
+  double end = window::now() + 5.0;
+  while (!s.drawn_once && s.id != 0 && window::now() < end) {
+    window::events_serve();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void show() {
+  auto& s = state();
+  glutSetWindow(s.id);
+  window::scene_draw();
+  glutSwapBuffers();
+}
+
+// A frame of another size than the screen's: the window follows it.
+void screen_follow(int w, int h) {
+  auto& s = state();
+  if (w == s.screen_w && h == s.screen_h) return;
+  s.screen_w = w;
+  s.screen_h = h;
+  if (s.id != 0 && !s.fullscreen) {
+    glutSetWindow(s.id);
+    glutReshapeWindow(w, h);
+  }
+}
+
+}  // namespace
+
+namespace window {
+
+void present_frame(const FrameView& frame) {
+  auto& s = state();
+  if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
+  screen_follow(frame.width, frame.height);
+  if (s.box_active || !window_ensure()) return;
+  s.auto_display = false;
+  first_frame_wait();
+  if (s.id == 0 || frame_shown(frame)) return;
+  glutSetWindow(s.id);
+  page_upload(frame.pixels, frame.width, frame.height);
+  frame_remember(frame);
+  scene.layered = frame.layered;
+  scene.view_w = frame.width;
+  scene.view_h = frame.height;
+  if (frame.layered && frame.triangles != nullptr)
+    triangles_take(*frame.triangles);
+  else
+    triangles_take({});
+  show();
+}
+
+void present_auto_refresh() {
+  auto& s = state();
+  s.auto_shown_at = now();
+  if (s.id == 0 || s.box_active || s.screen_w <= 0) return;
+  const Image* img = image_read(display_get());
+  if (img == nullptr || img->mode == IMAGE_256 || img->width != s.screen_w ||
+      img->height != s.screen_h || img->pixels.size() < size_t(img->width) * img->height)
+    return;
+  glutSetWindow(s.id);
+  page_upload(img->pixels.data(), img->width, img->height);
+  scene.shown.clear();
+  show();
+}
+
+void scene_draw() {
+  auto& s = state();
+  glViewport(0, 0, s.win_w, s.win_h);
+  // Alone, the page covers the whole window: nothing to clear.
+  if (scene.layered || !scene.page_filled) {
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (scene.layered) layer_3d_draw();
+  page_draw();
+}
+
+// What texture_make leaves with OpenGL: 32-bit texels in every mipmap level down to 1 by 1.
+int64_t texture_bytes(int width, int height) {
+  if (width < 1 || height < 1) return 0;
+  int64_t bytes = 0, w = width, h = height;
+  for (;;) {
+    bytes += w * h * 4;
+    if (w == 1 && h == 1) return bytes;
+    w = std::max<int64_t>(1, w / 2);
+    h = std::max<int64_t>(1, h / 2);
+  }
+}
+
+// The texture goes with its image, and so do the triangles of the last frame that use it.
+void texture_free(Handle handle) {
+  auto found = scene.textures.find(handle);
+  if (found == scene.textures.end()) return;
+  const GLuint id = found->second.id;
+  scene.textures.erase(found);
+  std::erase_if(scene.runs, [id](const Run& r) { return r.texture == id; });
+  if (state().id == 0) return;
+  glutSetWindow(state().id);
+  glDeleteTextures(1, &id);
+}
+
+void scene_forget() {
+  scene.page = 0;
+  scene.page_w = scene.page_h = 0;
+  scene.page_filled = false;
+  scene.alpha_bits = -1;
+  scene.vertex_buffer = 0;
+  scene.buffer_stale = true;
+  scene.textures.clear();
+  scene.runs.clear();
+  scene.shown.clear();
+}
+
+// Presenting never waits for the display's refresh.
+void swap_interval_off() {
+  Display* display = glXGetCurrentDisplay();
+  if (display == nullptr) return;
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (extensions == nullptr) return;
+  if (std::strstr(extensions, "GLX_MESA_swap_control")) {
+    auto set = reinterpret_cast<int (*)(unsigned)>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+    if (set) set(0);
+  } else if (std::strstr(extensions, "GLX_EXT_swap_control")) {
+    auto set = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+    if (set) set(display, glXGetCurrentDrawable(), 0);
+  }
+}
+
+}  // namespace window
