@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -124,8 +125,10 @@ std::string xvfb_start(int width, int height) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
+    // Without auto-repeat: a key held longer than the repeat delay, as a key sent on a
+    // busy machine can be, would otherwise reach the programs more than once.
     auto args = c_args({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
-                        "-noreset"});
+                        "-noreset", "-r"});
     execv("/usr/bin/Xvfb", args.data());
     _exit(127);
   }
@@ -346,6 +349,20 @@ unsigned long window_find(const std::string& title, double seconds) {
   while (!(w = find_in(d, DefaultRootWindow(d), title)) && now() < end) pause(0.05);
   XCloseDisplay(d);
   return w;
+}
+
+bool auto_repeat_on(int delay_ms, int interval_ms) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XKeyboardControl control{};
+  control.auto_repeat_mode = AutoRepeatModeOn;
+  XChangeKeyboardControl(d, KBAutoRepeatMode, &control);
+  Bool ok = XkbSetAutoRepeatRate(d, XkbUseCoreKbd, unsigned(delay_ms), unsigned(interval_ms));
+  XSync(d, False);
+  XKeyboardState now{};
+  XGetKeyboardControl(d, &now);
+  XCloseDisplay(d);
+  return ok && now.global_auto_repeat == AutoRepeatModeOn;
 }
 
 void cover_and_uncover() {

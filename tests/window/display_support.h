@@ -79,6 +79,9 @@ Shot screenshot_until(Pred pred, double seconds = 10);
 // The program window with that title (0 when none), and a close-box request to it.
 unsigned long window_find(const std::string& title, double seconds = 10);
 bool window_close_request(unsigned long window);
+// The test display starts without auto-repeat; this turns it on, repeating a held key
+// after `delay_ms` every `interval_ms`, as a desktop does. False when it could not.
+bool auto_repeat_on(int delay_ms, int interval_ms);
 // Maps a window of our own over the whole screen and takes it away again: what lay
 // under it is exposed and must be drawn again by its program.
 void cover_and_uncover();

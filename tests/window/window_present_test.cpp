@@ -209,6 +209,32 @@ TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
   EXPECT_EQ(lines, expected);
 }
 
+// A desktop repeats a held key: the program reads each repeat as another key event, while
+// the key stays held from its press to its release (the server's repeats come as a release
+// and a press at once, which must never let go of the key between them).
+TEST_F(WindowPresent, AutoRepeatGivesMoreKeyEventsWhileTheKeyStaysHeld) {
+  ASSERT_TRUE(auto_repeat_on(100, 30));
+  start("held");
+  std::vector<std::string> lines;
+  auto through = [&](auto done) {
+    std::string line;
+    while (!done() && read_line(child, line, 20)) lines.push_back(line);
+    return done();
+  };
+  auto hits = [&] { return std::count(lines.begin(), lines.end(), "hit 32"); };
+  xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
+  xdotool({"keydown", "space"});
+  EXPECT_TRUE(through([&] { return hits() >= 4; })) << "the held key repeats";
+  xdotool({"keyup", "space"});
+  EXPECT_TRUE(through([&] { return !lines.empty() && lines.back() == "space 0"; }));
+  xdotool({"key", "q"});
+  for (const std::string& line : read_rest(child, 20)) lines.push_back(line);
+  EXPECT_EQ(wait_exit(child), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "space -1"), 1) << "held once, throughout";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "space 0"), 1);
+  EXPECT_EQ(lines.back(), "done");
+}
+
 // A key released while another program has the keyboard never reaches the window: losing
 // the keyboard must let go of every held key, or it stays held until pressed again.
 TEST_F(WindowPresent, LosingTheKeyboardLetsGoOfHeldKeys) {
