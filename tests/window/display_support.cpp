@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -133,10 +134,10 @@ std::string xvfb_start(int width, int height) {
     _exit(127);
   }
   close(fds[1]);
-  std::string name = pid > 0 ? read_display_number(fds[0], pid, 30) : "";
+  std::string name = pid > 0 ? read_display_number(fds[0], pid, PATIENCE) : "";
   close(fds[0]);
   if (pid < 0) return "";
-  if (name.empty() || !answers(name, 10)) {
+  if (name.empty() || !answers(name, PATIENCE)) {
     end_server(pid);
     return "";
   }
@@ -289,9 +290,9 @@ std::string stderr_text(const Child& c) {
 int run_tool(const std::vector<std::string>& args, std::string* output) {
   Child c = spawn(args);
   std::string text;
-  for (const auto& line : read_rest(c, 20)) text += line + "\n";
+  for (const auto& line : read_rest(c)) text += line + "\n";
   if (output) *output = text;
-  return wait_exit(c, 20);
+  return wait_exit(c);
 }
 
 uint32_t Shot::at(int x, int y) const {
@@ -300,17 +301,30 @@ uint32_t Shot::at(int x, int y) const {
   return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
 }
 
+// Read straight from the server: a screenshot tool started for every picture would cost a
+// program's start-up each time, which a busy machine makes long.
 Shot screenshot() {
   Shot s;
-  std::string file = temp_dir() + "/shot.rgb";
-  unlink(file.c_str());
-  if (run_tool({"/usr/bin/import", "-window", "root", "-depth", "8", "rgb:" + file}) != 0) return s;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() != size_t(screen_w) * screen_h * 3) return s;
-  s.width = screen_w;
-  s.height = screen_h;
-  s.rgb = std::move(bytes);
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return s;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(screen_w), unsigned(screen_h),
+                            AllPlanes, ZPixmap);
+  if (image != nullptr && image->red_mask == 0xFF0000 && image->green_mask == 0x00FF00 &&
+      image->blue_mask == 0x0000FF) {
+    s.width = screen_w;
+    s.height = screen_h;
+    s.rgb.resize(size_t(screen_w) * screen_h * 3);
+    size_t i = 0;
+    for (int y = 0; y < screen_h; ++y)
+      for (int x = 0; x < screen_w; ++x) {
+        unsigned long pixel = XGetPixel(image, x, y);
+        s.rgb[i++] = uint8_t(pixel >> 16);
+        s.rgb[i++] = uint8_t(pixel >> 8);
+        s.rgb[i++] = uint8_t(pixel);
+      }
+  }
+  if (image != nullptr) XDestroyImage(image);
+  XCloseDisplay(d);
   return s;
 }
 

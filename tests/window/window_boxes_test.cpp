@@ -37,7 +37,7 @@ Outcome answer_box(const std::string& mode, Answer answer) {
   std::string line;
   EXPECT_TRUE(read_line(child, line)) << stderr_text(child);
   EXPECT_EQ(line, "ready");
-  Shot shot = screenshot_until(box_shown, 30);
+  Shot shot = screenshot_until(box_shown);
   EXPECT_TRUE(box_shown(shot)) << mode;
   answer(shot);
   Outcome r;
@@ -126,8 +126,8 @@ TEST(WindowBoxes, WithoutADisplayTheBoxGoesToStandardError) {
     SCOPED_TRACE(c.mode);
     Child child = spawn({program_path("window_boxes"), c.mode}, false);
     Outcome r;
-    r.lines = read_rest(child, 10);
-    r.code = wait_exit(child, 10);
+    r.lines = read_rest(child);
+    r.code = wait_exit(child);
     std::string err = stderr_text(child);
     EXPECT_NE(err.find(c.title), std::string::npos) << err;
     EXPECT_NE(err.find(c.text), std::string::npos) << err;

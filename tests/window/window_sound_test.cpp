@@ -164,7 +164,7 @@ TEST_F(WindowSound, ToneIsPlayedWholeWhenTheMixerIsHeldUp) {
   // own thread, which plays the tone and waits for it, runs on.
   std::error_code ec;
   auto mixing = [&] { return std::filesystem::file_size(wav(), ec) > 44 && !ec; };
-  for (double end = now() + 20; !mixing() && now() < end;) pause(0.01);
+  for (double end = now() + PATIENCE; !mixing() && now() < end;) pause(0.01);
   ASSERT_TRUE(mixing()) << "the mixer started";
   std::vector<pid_t> held;
   for (pid_t thread : threads_started(child.pid))
