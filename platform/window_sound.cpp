@@ -109,11 +109,13 @@ void tone_feed(Tone& t) {
 
 // The tone's buffers and its source, started; false on any failure.
 bool tone_start(Tone& t, double frequency, size_t total) {
-  // A tone longer than one buffer repeats whole periods, so the repeats join without a click.
+  // A tone longer than one buffer repeats whole periods, so the repeats join without a click
+  // (below 0.1 Hz a period is longer than a buffer: such a tone is below hearing).
+  const double longest = LONGEST_BUFFER * RATE;
   size_t span = total;
-  if (double(total) > LONGEST_BUFFER * RATE) {
+  if (double(total) > longest) {
     double periods = std::max(1.0, std::round(frequency));
-    span = std::min(total, static_cast<size_t>(std::lround(periods / frequency * RATE)));
+    span = static_cast<size_t>(std::min(longest, std::round(periods / frequency * RATE)));
   }
   std::vector<int16_t> samples = sine(frequency, span);
   t.repeats = static_cast<long long>(total / span);
