@@ -144,13 +144,13 @@ class EditorOnDisplay : public display_test::DisplaySuite {
   // Starts the editor and answers whether its toolbar came up.
   bool Start() {
     editor_ = display_test::spawn({folder_ + "/editor"});
-    window_ = display_test::window_find("editor", 20);
-    const Shot s = display_test::screenshot_until(ToolbarShown, 30);
+    window_ = display_test::window_find("editor");
+    const Shot s = display_test::screenshot_until(ToolbarShown);
     return ToolbarShown(s);
   }
-  int WaitExit(double seconds = 20) { return display_test::wait_exit(editor_, seconds); }
+  int WaitExit(double seconds = display_test::PATIENCE) { return display_test::wait_exit(editor_, seconds); }
   template <class Pred>
-  bool WaitFor(Pred pred, double seconds = 15) {
+  bool WaitFor(Pred pred, double seconds = display_test::PATIENCE) {
     return pred(display_test::screenshot_until(pred, seconds));
   }
 
@@ -176,7 +176,7 @@ class EditorOnDisplay : public display_test::DisplaySuite {
 
   // Polls a condition that is not on the screen (a file, a setting) until it holds.
   template <class Pred>
-  bool Eventually(Pred pred, double seconds = 15) {
+  bool Eventually(Pred pred, double seconds = display_test::PATIENCE) {
     const double end = display_test::now() + seconds;
     while (!pred()) {
       if (display_test::now() > end) return false;

@@ -203,11 +203,11 @@ TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   // The viewer beside the editor in the same folder, started on the map's name.
   std::filesystem::copy_file(std::string(RUN_DIR) + "/viewer", folder_ + "/viewer");
   viewer_ = display_test::spawn({folder_ + "/viewer", "road"});
-  const Shot shot = display_test::screenshot_until(TexturedWalls, 30);
+  const Shot shot = display_test::screenshot_until(TexturedWalls);
   EXPECT_TRUE(BarShown(shot)) << display_test::stderr_text(viewer_);
   EXPECT_GT(ColoursAboveBar(shot), 200) << "textured walls above the bar";
   Key("Escape");
-  EXPECT_EQ(display_test::wait_exit(viewer_, 15), 0);
+  EXPECT_EQ(display_test::wait_exit(viewer_), 0);
 }
 
 }  // namespace editor_e2e

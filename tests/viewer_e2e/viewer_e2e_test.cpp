@@ -61,8 +61,8 @@ class ViewerOnDisplay : public display_test::DisplaySuite {
   // The textured picture once it has settled (the first passes may still turn the view while
   // the pointer is being centred).
   static Shot SettledPicture() {
-    Shot shot = display_test::screenshot_until(Textured, 30);
-    const double end = display_test::now() + 15;
+    Shot shot = display_test::screenshot_until(Textured);
+    const double end = display_test::now() + display_test::PATIENCE;
     for (;;) {
       display_test::pause(0.3);
       Shot next = display_test::screenshot();
@@ -78,7 +78,7 @@ class ViewerOnDisplay : public display_test::DisplaySuite {
     display_test::Child program = display_test::spawn(args);
     const Shot shot = SettledPicture();
     RunTool({"xdotool", "key", "Escape"});
-    EXPECT_EQ(display_test::wait_exit(program, 15), 0) << args[0];
+    EXPECT_EQ(display_test::wait_exit(program), 0) << args[0];
     return shot;
   }
 
@@ -94,12 +94,12 @@ TEST_F(ViewerOnDisplay, ViewerShowsTexturedWallsWalksOnUpAndEndsOnEsc) {
 
   EXPECT_EQ(RunTool({"xdotool", "key", "Up"}), 0);
   const Shot walked = display_test::screenshot_until(
-      [&](const Shot& s) { return Differing(first, s) > Sampled / 10; }, 15);
+      [&](const Shot& s) { return Differing(first, s) > Sampled / 10; });
   EXPECT_GT(Differing(first, walked), Sampled / 10) << "the Up arrow changes the picture";
   EXPECT_TRUE(BarShown(walked));
 
   EXPECT_EQ(RunTool({"xdotool", "key", "Escape"}), 0);
-  EXPECT_EQ(display_test::wait_exit(viewer, 15), 0);
+  EXPECT_EQ(display_test::wait_exit(viewer), 0);
 }
 
 TEST_F(ViewerOnDisplay, EachProgramOpensItsOwnMapAndTheCommandLineNamesOne) {

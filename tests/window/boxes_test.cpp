@@ -26,8 +26,13 @@ struct Outcome {
 };
 
 // Starts window_boxes in a mode, waits for the box, answers it and collects the result.
+// The server takes the windows of an ended program away only after it has ended: until the
+// last box has gone from the screen, the new one cannot be told from it, and an answer
+// sent on that picture would reach the new program before its box.
 template <class Answer>
 Outcome answer_box(const std::string& mode, Answer answer) {
+  EXPECT_FALSE(box_shown(screenshot_until([](const Shot& s) { return !box_shown(s); })))
+      << "the last box is gone";
   Child child = spawn({program_path("window_boxes"), mode});
   std::string line;
   EXPECT_TRUE(read_line(child, line)) << stderr_text(child);
@@ -36,8 +41,8 @@ Outcome answer_box(const std::string& mode, Answer answer) {
   EXPECT_TRUE(box_shown(shot)) << mode;
   answer(shot);
   Outcome r;
-  r.lines = read_rest(child, 10);
-  r.code = wait_exit(child, 10);
+  r.lines = read_rest(child);
+  r.code = wait_exit(child);
   kill_child(child);
   return r;
 }
@@ -121,8 +126,8 @@ TEST(WindowBoxes, WithoutADisplayTheBoxGoesToStandardError) {
     SCOPED_TRACE(c.mode);
     Child child = spawn({program_path("window_boxes"), c.mode}, false);
     Outcome r;
-    r.lines = read_rest(child, 10);
-    r.code = wait_exit(child, 10);
+    r.lines = read_rest(child);
+    r.code = wait_exit(child);
     std::string err = stderr_text(child);
     EXPECT_NE(err.find(c.title), std::string::npos) << err;
     EXPECT_NE(err.find(c.text), std::string::npos) << err;

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -124,16 +126,18 @@ std::string xvfb_start(int width, int height) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
+    // Without auto-repeat: a key held longer than the repeat delay, as a key sent on a
+    // busy machine can be, would otherwise reach the programs more than once.
     auto args = c_args({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
-                        "-noreset"});
+                        "-noreset", "-r"});
     execv("/usr/bin/Xvfb", args.data());
     _exit(127);
   }
   close(fds[1]);
-  std::string name = pid > 0 ? read_display_number(fds[0], pid, 30) : "";
+  std::string name = pid > 0 ? read_display_number(fds[0], pid, PATIENCE) : "";
   close(fds[0]);
   if (pid < 0) return "";
-  if (name.empty() || !answers(name, 10)) {
+  if (name.empty() || !answers(name, PATIENCE)) {
     end_server(pid);
     return "";
   }
@@ -286,9 +290,9 @@ std::string stderr_text(const Child& c) {
 int run_tool(const std::vector<std::string>& args, std::string* output) {
   Child c = spawn(args);
   std::string text;
-  for (const auto& line : read_rest(c, 20)) text += line + "\n";
+  for (const auto& line : read_rest(c)) text += line + "\n";
   if (output) *output = text;
-  return wait_exit(c, 20);
+  return wait_exit(c);
 }
 
 uint32_t Shot::at(int x, int y) const {
@@ -297,17 +301,30 @@ uint32_t Shot::at(int x, int y) const {
   return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
 }
 
+// Read straight from the server: a screenshot tool started for every picture would cost a
+// program's start-up each time, which a busy machine makes long.
 Shot screenshot() {
   Shot s;
-  std::string file = temp_dir() + "/shot.rgb";
-  unlink(file.c_str());
-  if (run_tool({"/usr/bin/import", "-window", "root", "-depth", "8", "rgb:" + file}) != 0) return s;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() != size_t(screen_w) * screen_h * 3) return s;
-  s.width = screen_w;
-  s.height = screen_h;
-  s.rgb = std::move(bytes);
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return s;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(screen_w), unsigned(screen_h),
+                            AllPlanes, ZPixmap);
+  if (image != nullptr && image->red_mask == 0xFF0000 && image->green_mask == 0x00FF00 &&
+      image->blue_mask == 0x0000FF) {
+    s.width = screen_w;
+    s.height = screen_h;
+    s.rgb.resize(size_t(screen_w) * screen_h * 3);
+    size_t i = 0;
+    for (int y = 0; y < screen_h; ++y)
+      for (int x = 0; x < screen_w; ++x) {
+        unsigned long pixel = XGetPixel(image, x, y);
+        s.rgb[i++] = uint8_t(pixel >> 16);
+        s.rgb[i++] = uint8_t(pixel >> 8);
+        s.rgb[i++] = uint8_t(pixel);
+      }
+  }
+  if (image != nullptr) XDestroyImage(image);
+  XCloseDisplay(d);
   return s;
 }
 
@@ -346,6 +363,20 @@ unsigned long window_find(const std::string& title, double seconds) {
   while (!(w = find_in(d, DefaultRootWindow(d), title)) && now() < end) pause(0.05);
   XCloseDisplay(d);
   return w;
+}
+
+bool auto_repeat_on(int delay_ms, int interval_ms) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XKeyboardControl control{};
+  control.auto_repeat_mode = AutoRepeatModeOn;
+  XChangeKeyboardControl(d, KBAutoRepeatMode, &control);
+  Bool ok = XkbSetAutoRepeatRate(d, XkbUseCoreKbd, unsigned(delay_ms), unsigned(interval_ms));
+  XSync(d, False);
+  XKeyboardState now{};
+  XGetKeyboardControl(d, &now);
+  XCloseDisplay(d);
+  return ok && now.global_auto_repeat == AutoRepeatModeOn;
 }
 
 void cover_and_uncover() {

@@ -13,6 +13,11 @@
 
 namespace display_test {
 
+// How long a test waits for the state it looks for before it gives up. Long: a busy machine
+// can hold up the programs, the server and the tools for many seconds at any step, and a
+// test that finds its state never waits this long.
+constexpr double PATIENCE = 120;
+
 // Starts Xvfb on a display number the server picks itself and waits until it answers;
 // its name (":n"), or "" when it cannot. Started once: later calls give the same name.
 std::string xvfb_start(int width = 1024, int height = 768);
@@ -53,11 +58,11 @@ struct Child {
 Child spawn(const std::vector<std::string>& args, bool with_display = true,
             const std::vector<std::string>& env = {});
 // The next line of the child's output; false at its end or after `seconds`.
-bool read_line(Child& c, std::string& line, double seconds = 20);
+bool read_line(Child& c, std::string& line, double seconds = PATIENCE);
 // Every line until the output ends (or `seconds` pass).
-std::vector<std::string> read_rest(Child& c, double seconds = 20);
+std::vector<std::string> read_rest(Child& c, double seconds = PATIENCE);
 // The exit code; -1 when the child had to be killed after `seconds`.
-int wait_exit(Child& c, double seconds = 20);
+int wait_exit(Child& c, double seconds = PATIENCE);
 std::string stderr_text(const Child& c);
 void kill_child(Child& c);
 
@@ -74,11 +79,14 @@ Shot screenshot();
 bool near(uint32_t a, uint32_t b, int tolerance = 8);
 // Takes screenshots until `pred` holds or `seconds` pass; the last one.
 template <class Pred>
-Shot screenshot_until(Pred pred, double seconds = 10);
+Shot screenshot_until(Pred pred, double seconds = PATIENCE);
 
 // The program window with that title (0 when none), and a close-box request to it.
-unsigned long window_find(const std::string& title, double seconds = 10);
+unsigned long window_find(const std::string& title, double seconds = PATIENCE);
 bool window_close_request(unsigned long window);
+// The test display starts without auto-repeat; this turns it on, repeating a held key
+// after `delay_ms` every `interval_ms`, as a desktop does. False when it could not.
+bool auto_repeat_on(int delay_ms, int interval_ms);
 // Maps a window of our own over the whole screen and takes it away again: what lay
 // under it is exposed and must be drawn again by its program.
 void cover_and_uncover();

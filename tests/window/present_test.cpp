@@ -65,7 +65,7 @@ TEST_F(WindowPresent, ExposedWindowShowsTheLastFrameAgain) {
   ASSERT_TRUE(red(screenshot_until(red)));
   cover_and_uncover();
   // The program only polls; the pump serves the exposure.
-  Shot shot = screenshot_until(red, 5);
+  Shot shot = screenshot_until(red);
   EXPECT_TRUE(red(shot));
   EXPECT_EQ(shot.at(geometry.x + 550, geometry.y + 150), 0x0000FFu);
   EXPECT_EQ(shot.at(geometry.x + 800, geometry.y + 400), 0x000000u);
@@ -87,7 +87,7 @@ TEST_F(WindowPresent, EveryFrameShowsAfterAStretchOfIdenticalOnes) {
   auto green_with = [&](auto square) { return [=](const Shot& s) { return green(s) && square(s); }; };
   EXPECT_TRUE(red(screenshot_until(red)));
   cover_and_uncover();
-  Shot exposed = screenshot_until(red, 5);
+  Shot exposed = screenshot_until(red);
   EXPECT_TRUE(red(exposed));
   EXPECT_EQ(exposed.at(geometry.x + 550, geometry.y + 150), 0x0000FFu);
 
@@ -104,7 +104,7 @@ TEST_F(WindowPresent, EveryFrameShowsAfterAStretchOfIdenticalOnes) {
     xdotool({"mousemove", "512", "384", "key", step.key});
     ASSERT_TRUE(read_line(child, line)) << step.key;
     ASSERT_EQ(line, step.report);
-    Shot shot = screenshot_until(step.shown, 5);
+    Shot shot = screenshot_until(step.shown);
     EXPECT_TRUE(step.shown(shot)) << step.report;
   }
   xdotool({"key", "q"});
@@ -126,7 +126,7 @@ TEST_F(WindowPresent, DrawingShowsOnlyWhenPresentedOrInAutomaticDisplay) {
   ASSERT_TRUE(read_line(child, line));
   ASSERT_EQ(line, "auto");
   Shot after = screenshot_until(
-      [&](const Shot& s) { return s.at(geometry.x + 850, geometry.y + 450) == 0x0000FF; }, 5);
+      [&](const Shot& s) { return s.at(geometry.x + 850, geometry.y + 450) == 0x0000FF; });
   EXPECT_EQ(after.at(geometry.x + 850, geometry.y + 450), 0x0000FFu);
   EXPECT_EQ(after.at(geometry.x + 650, geometry.y + 450), 0x00FF00u);
   xdotool({"key", "q"});
@@ -151,7 +151,7 @@ TEST_F(WindowPresent, KeysClicksAndWheelReachTheProgramWhileItOnlyPolls) {
   };
   for (const Key& k : keys) xdotool({"key", k.name});
   xdotool({"key", "q"});
-  std::vector<std::string> lines = read_rest(child, 20);
+  std::vector<std::string> lines = read_rest(child);
   EXPECT_EQ(wait_exit(child), 0);
   auto has = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l) == 1; };
   EXPECT_TRUE(has("click 300 200"));
@@ -177,7 +177,7 @@ TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
   // (buttons, then keys) rather than in the order they were made.
   auto through = [&](const std::string& last) {
     std::string line;
-    while (read_line(child, line, 10)) {
+    while (read_line(child, line)) {
       lines.push_back(line);
       if (line == last) return;
     }
@@ -194,7 +194,7 @@ TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
   through("space 0");
   for (const char* key : {"Up", "Escape", "Home", "Next", "q"})
     xdotool({"key", key});
-  for (const std::string& line : read_rest(child, 20)) lines.push_back(line);
+  for (const std::string& line : read_rest(child)) lines.push_back(line);
   EXPECT_EQ(wait_exit(child), 0);
   // The space bar's event may be read in the pass that first sees it held or in the next.
   auto space_event = std::find(lines.begin(), lines.end(), "hit 32");
@@ -209,13 +209,39 @@ TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
   EXPECT_EQ(lines, expected);
 }
 
+// A desktop repeats a held key: the program reads each repeat as another key event, while
+// the key stays held from its press to its release (the server's repeats come as a release
+// and a press at once, which must never let go of the key between them).
+TEST_F(WindowPresent, AutoRepeatGivesMoreKeyEventsWhileTheKeyStaysHeld) {
+  ASSERT_TRUE(auto_repeat_on(100, 30));
+  start("held");
+  std::vector<std::string> lines;
+  auto through = [&](auto done) {
+    std::string line;
+    while (!done() && read_line(child, line)) lines.push_back(line);
+    return done();
+  };
+  auto hits = [&] { return std::count(lines.begin(), lines.end(), "hit 32"); };
+  xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
+  xdotool({"keydown", "space"});
+  EXPECT_TRUE(through([&] { return hits() >= 4; })) << "the held key repeats";
+  xdotool({"keyup", "space"});
+  EXPECT_TRUE(through([&] { return !lines.empty() && lines.back() == "space 0"; }));
+  xdotool({"key", "q"});
+  for (const std::string& line : read_rest(child)) lines.push_back(line);
+  EXPECT_EQ(wait_exit(child), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "space -1"), 1) << "held once, throughout";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "space 0"), 1);
+  EXPECT_EQ(lines.back(), "done");
+}
+
 // A key released while another program has the keyboard never reaches the window: losing
 // the keyboard must let go of every held key, or it stays held until pressed again.
 TEST_F(WindowPresent, LosingTheKeyboardLetsGoOfHeldKeys) {
   start("held");
   auto through = [&](const std::string& last) {
     std::string line;
-    while (read_line(child, line, 10))
+    while (read_line(child, line))
       if (line == last) return true;
     return false;
   };
@@ -235,16 +261,16 @@ TEST_F(WindowPresent, LosingTheKeyboardLetsGoOfHeldKeys) {
 TEST_F(WindowPresent, ClosingTheWindowEndsAProgramThatNeverAsks) {
   start("editor-close");
   ASSERT_TRUE(window_close_request(window));
-  EXPECT_EQ(wait_exit(child, 10), 0);
+  EXPECT_EQ(wait_exit(child), 0);
 }
 
 TEST_F(WindowPresent, AProgramThatAsksIsToldOfTheCloseRequestAndEndsItself) {
   start("viewer-close");
   ASSERT_TRUE(window_close_request(window));
   std::string line;
-  ASSERT_TRUE(read_line(child, line, 10));
+  ASSERT_TRUE(read_line(child, line));
   EXPECT_EQ(line, "close requested");
-  EXPECT_EQ(wait_exit(child, 10), 0);
+  EXPECT_EQ(wait_exit(child), 0);
 }
 
 TEST_F(WindowPresent, TextScreenShowsItsPage) {

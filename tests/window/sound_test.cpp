@@ -2,11 +2,15 @@
 // tone of the asked frequency and length. Without an audio device the call still
 // takes the tone's time and the program goes on.
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -68,6 +72,27 @@ Wave wave_read(const std::string& path) {
   return w;
 }
 
+// The threads of a process other than its first: those its libraries started.
+std::vector<pid_t> threads_started(pid_t process) {
+  std::vector<pid_t> threads;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", ec)) {
+    pid_t thread = pid_t(std::stol(task.path().filename()));
+    if (thread != process) threads.push_back(thread);
+  }
+  return threads;
+}
+
+// Stops one thread of a child (the rest of its process runs on) until released.
+bool thread_hold(pid_t thread) {
+  if (ptrace(PTRACE_SEIZE, thread, nullptr, nullptr) != 0) return false;
+  int status = 0;
+  return ptrace(PTRACE_INTERRUPT, thread, nullptr, nullptr) == 0 &&
+         waitpid(thread, &status, __WALL) == thread && WIFSTOPPED(status);
+}
+void thread_release(pid_t thread) { ptrace(PTRACE_DETACH, thread, nullptr, nullptr); }
+
 class WindowSound : public testing::Test {
  protected:
   void SetUp() override {
@@ -76,30 +101,27 @@ class WindowSound : public testing::Test {
     dir = name;
   }
   void TearDown() override {
+    kill_child(child);
     std::remove((dir + "/alsoft.conf").c_str());
     std::remove((dir + "/tone.wav").c_str());
     std::remove(dir.c_str());
   }
-  std::string dir;
-};
 
-TEST_F(WindowSound, ToneOfTheAskedFrequencyAndLengthIsPlayed) {
-  struct Case {
-    double frequency, ticks;
-  } cases[] = {{450, 5}, {1000, 2}, {220, 9}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + std::to_string(c.ticks) + " ticks");
-    std::string wav = dir + "/tone.wav";
-    std::remove(wav.c_str());
+  // window_tone started with its sound mixed into a wave file instead of a device.
+  void tone_start(double frequency, double ticks) {
+    std::remove(wav().c_str());
     std::ofstream(dir + "/alsoft.conf") << "[general]\nchannels=mono\nsample-type=int16\n"
                                            "frequency=44100\n[wave]\nfile="
-                                        << wav << "\n";
-    Child child = spawn({program_path("window_tone"), std::to_string(c.frequency),
-                         std::to_string(c.ticks)},
-                        false, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir + "/alsoft.conf"});
-    std::vector<std::string> lines = read_rest(child, 20);
+                                        << wav() << "\n";
+    child = spawn({program_path("window_tone"), std::to_string(frequency), std::to_string(ticks)},
+                  false, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir + "/alsoft.conf"});
+  }
+
+  // The program ended well and its file holds the asked tone, whole.
+  void tone_check(double frequency, double ticks) {
+    read_rest(child);
     ASSERT_EQ(wait_exit(child), 0) << stderr_text(child);
-    Wave w = wave_read(wav);
+    Wave w = wave_read(wav());
     ASSERT_GT(w.rate, 0);
     ASSERT_FALSE(w.samples.empty());
     // The tone is what stands out of the silence around it.
@@ -109,21 +131,55 @@ TEST_F(WindowSound, ToneOfTheAskedFrequencyAndLengthIsPlayed) {
         first = std::min(first, i);
         last = i;
       }
-    ASSERT_LT(first, last);
+    ASSERT_LT(first, last) << "the tone was played";
     double seconds = double(last - first + 1) / w.rate;
-    EXPECT_NEAR(seconds, c.ticks * TICK, TICK);
+    EXPECT_NEAR(seconds, ticks * TICK, TICK);
     int crossings = 0;
     for (size_t i = first + 1; i <= last; ++i)
       if ((w.samples[i - 1] < 0) != (w.samples[i] < 0)) ++crossings;
-    double frequency = crossings / 2.0 / seconds;
-    EXPECT_NEAR(frequency, c.frequency, c.frequency * 0.02);
+    EXPECT_NEAR(crossings / 2.0 / seconds, frequency, frequency * 0.02);
   }
+
+  std::string wav() const { return dir + "/tone.wav"; }
+  std::string dir;
+  Child child;
+};
+
+TEST_F(WindowSound, ToneOfTheAskedFrequencyAndLengthIsPlayed) {
+  struct Case {
+    double frequency, ticks;
+  } cases[] = {{450, 5}, {1000, 2}, {220, 9}, {440, 200}};  // the last one is repeated spans
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + std::to_string(c.ticks) + " ticks");
+    tone_start(c.frequency, c.ticks);
+    tone_check(c.frequency, c.ticks);
+  }
+}
+
+// A busy machine may give the mixer no time for longer than the tone lasts; the tone is
+// still played whole, once the mixer runs again.
+TEST_F(WindowSound, ToneIsPlayedWholeWhenTheMixerIsHeldUp) {
+  tone_start(1000, 2);
+  // Once the file grows the mixer runs; the program's other threads are then held, and its
+  // own thread, which plays the tone and waits for it, runs on.
+  std::error_code ec;
+  auto mixing = [&] { return std::filesystem::file_size(wav(), ec) > 44 && !ec; };
+  for (double end = now() + PATIENCE; !mixing() && now() < end;) pause(0.01);
+  ASSERT_TRUE(mixing()) << "the mixer started";
+  std::vector<pid_t> held;
+  for (pid_t thread : threads_started(child.pid))
+    if (thread_hold(thread)) held.push_back(thread);
+  EXPECT_FALSE(held.empty()) << std::strerror(errno);
+  // Held well past the tone's end, and well short of a device that never mixes again.
+  pause(1.5);
+  for (pid_t thread : held) thread_release(thread);
+  tone_check(1000, 2);
 }
 
 TEST_F(WindowSound, WithoutAnAudioDeviceTheToneTakesItsTimeSilently) {
   double ticks = 5;
-  Child child = spawn({program_path("window_tone"), "450", std::to_string(ticks)}, false,
-                      {"ALSOFT_DRIVERS=no-such-driver"});
+  child = spawn({program_path("window_tone"), "450", std::to_string(ticks)}, false,
+                {"ALSOFT_DRIVERS=no-such-driver"});
   std::string line;
   ASSERT_TRUE(read_line(child, line));
   EXPECT_EQ(wait_exit(child), 0);
