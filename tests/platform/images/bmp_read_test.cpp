@@ -19,7 +19,7 @@ using namespace image_bytes;
 using picture_read::Picture;
 
 // A BMP written here, byte by byte.
-struct BmpSpec {
+struct BmpLayout {
   uint32_t header = 40;  // 12, 16, 40, 52, 56, 64, 108 or 124
   int width = 23, height = 13;  // a negative height: the top row first
   int bits = 24;
@@ -30,10 +30,10 @@ struct BmpSpec {
   std::string data;               // empty: rows of varied bytes of the right size
 };
 
-BmpSpec Spec(uint32_t header, int width, int height, int bits, uint32_t compression,
+BmpLayout Layout(uint32_t header, int width, int height, int bits, uint32_t compression,
              std::vector<uint32_t> masks = {}, std::vector<uint32_t> palette = {},
              uint32_t colours_used = 0, std::string data = "") {
-  return BmpSpec{header, width, height, bits, compression, masks, palette, colours_used, data};
+  return BmpLayout{header, width, height, bits, compression, masks, palette, colours_used, data};
 }
 
 std::string VariedBytes(size_t size, uint32_t seed) {
@@ -45,7 +45,7 @@ std::string VariedBytes(size_t size, uint32_t seed) {
   return bytes;
 }
 
-std::string HandBmp(const BmpSpec& s) {
+std::string HandBmp(const BmpLayout& s) {
   const int64_t rows = s.height < 0 ? -int64_t(s.height) : s.height;
   const std::string data =
       s.data.empty() ? VariedBytes(size_t((s.width * s.bits + 31) / 32 * 4 * rows), 7) : s.data;
@@ -193,28 +193,28 @@ TEST_F(BmpRead, HeadersDepthsAndMasksWrittenByHandDecodeAsImageMagickDoes) {
   const std::vector<uint32_t> argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   const struct {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
   } cases[] = {
-      {"40-byte header, 16 bits, masks 565", Spec(40, 23, 13, 16, 3, rgb565)},
-      {"40-byte header, 16 bits, no masks: 555", Spec(40, 23, 13, 16, 0)},
-      {"40-byte header, 32 bits, masks of 10 bits", Spec(40, 23, 13, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF})},
-      {"40-byte header, 32 bits, fourth byte as alpha", Spec(40, 23, 13, 32, 0)},
+      {"40-byte header, 16 bits, masks 565", Layout(40, 23, 13, 16, 3, rgb565)},
+      {"40-byte header, 16 bits, no masks: 555", Layout(40, 23, 13, 16, 0)},
+      {"40-byte header, 32 bits, masks of 10 bits", Layout(40, 23, 13, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF})},
+      {"40-byte header, 32 bits, fourth byte as alpha", Layout(40, 23, 13, 32, 0)},
       {"40-byte header, 32 bits, all alpha bytes zero: opaque",
-       Spec(40, 2, 2, 32, 0, {}, {}, 0, Bytes("\1\2\3\0\4\5\6\0\7\x08\x09\0\x0a\x0b\x0c\0"))},
-      {"40-byte header, 32 bits, masks without alpha", Spec(40, 23, 13, 32, 3, {0xFF0000, 0xFF00, 0xFF})},
-      {"56-byte header, 32 bits, alpha mask", Spec(56, 23, 13, 32, 3, argb)},
-      {"108-byte header, 32 bits, alpha mask", Spec(108, 23, 13, 32, 3, argb)},
-      {"108-byte header, 32 bits without masks: no alpha", Spec(108, 23, 13, 32, 0, argb)},
+       Layout(40, 2, 2, 32, 0, {}, {}, 0, Bytes("\1\2\3\0\4\5\6\0\7\x08\x09\0\x0a\x0b\x0c\0"))},
+      {"40-byte header, 32 bits, masks without alpha", Layout(40, 23, 13, 32, 3, {0xFF0000, 0xFF00, 0xFF})},
+      {"56-byte header, 32 bits, alpha mask", Layout(56, 23, 13, 32, 3, argb)},
+      {"108-byte header, 32 bits, alpha mask", Layout(108, 23, 13, 32, 3, argb)},
+      {"108-byte header, 32 bits without masks: no alpha", Layout(108, 23, 13, 32, 0, argb)},
       {"124-byte header, 32 bits, alpha mask, masks in another order",
-       Spec(124, 23, 13, 32, 3, {0xFF00, 0xFF000000, 0xFF0000, 0xFF})},
-      {"40-byte header, top row first, 24 bits", Spec(40, 23, -13, 24, 0)},
-      {"40-byte header, top row first, 4-bit palette", Spec(40, 23, -13, 4, 0, {}, Greys(16))},
-      {"palette counted as 0: the depth's whole palette", Spec(40, 23, 13, 1, 0, {}, Greys(2), 0)},
-      {"oldest header, 24 bits", Spec(12, 23, 13, 24, 0)},
-      {"oldest header, 8 bits", Spec(12, 23, 13, 8, 0, {}, Greys(256))},
+       Layout(124, 23, 13, 32, 3, {0xFF00, 0xFF000000, 0xFF0000, 0xFF})},
+      {"40-byte header, top row first, 24 bits", Layout(40, 23, -13, 24, 0)},
+      {"40-byte header, top row first, 4-bit palette", Layout(40, 23, -13, 4, 0, {}, Greys(16))},
+      {"palette counted as 0: the depth's whole palette", Layout(40, 23, 13, 1, 0, {}, Greys(2), 0)},
+      {"oldest header, 24 bits", Layout(12, 23, 13, 24, 0)},
+      {"oldest header, 8 bits", Layout(12, 23, 13, 8, 0, {}, Greys(256))},
   };
   for (const auto& c : cases) {
-    write_file("hand.bmp", HandBmp(c.spec));
+    write_file("hand.bmp", HandBmp(c.layout));
     ExpectAsMagick(c.what, "hand.bmp");
   }
 }
@@ -227,22 +227,22 @@ TEST_F(BmpRead, PalettesAsTheHeaderGivesThem) {
   const std::string indices = Bytes("\0\1\2\xc8");
   const struct {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<uint32_t> expected;
   } cases[] = {
-      {"indices past the palette", Spec(40, 4, 1, 8, 0, {}, palette, 3, indices),
+      {"indices past the palette", Layout(40, 4, 1, 8, 0, {}, palette, 3, indices),
        {0xFF102030, 0xFF405060, 0xFF708090, 0xFF102030}},
-      {"palette larger than the header's count", Spec(40, 4, 1, 8, 0, {}, palette, 2, indices),
+      {"palette larger than the header's count", Layout(40, 4, 1, 8, 0, {}, palette, 2, indices),
        {0xFF102030, 0xFF405060, 0xFF102030, 0xFF102030}},
-      {"second OS/2 header", Spec(64, 4, 1, 8, 0, {}, palette, 0, indices),
+      {"second OS/2 header", Layout(64, 4, 1, 8, 0, {}, palette, 0, indices),
        {0xFF102030, 0xFF405060, 0xFF708090, 0xFF102030}},
-      {"short second OS/2 header", Spec(16, 4, 1, 8, 0, {}, palette, 0, indices),
+      {"short second OS/2 header", Layout(16, 4, 1, 8, 0, {}, palette, 0, indices),
        {0xFF102030, 0xFF405060, 0xFF708090, 0xFF102030}},
-      {"oldest header", Spec(12, 4, 1, 8, 0, {}, palette, 0, indices),
+      {"oldest header", Layout(12, 4, 1, 8, 0, {}, palette, 0, indices),
        {0xFF102030, 0xFF405060, 0xFF708090, 0xFF102030}},
   };
   for (const auto& c : cases) {
-    write_file("palette.bmp", HandBmp(c.spec));
+    write_file("palette.bmp", HandBmp(c.layout));
     const Picture p = Read("palette.bmp");
     EXPECT_TRUE(p.ok) << c.what;
     EXPECT_EQ(p.pixels, c.expected) << c.what;
@@ -253,7 +253,7 @@ TEST_F(BmpRead, PalettesAsTheHeaderGivesThem) {
 // one); the colours are known.
 TEST_F(BmpRead, ShortHeadersWithoutAlphaMaskAreOpaque) {
   for (uint32_t header : {16u, 52u}) {
-    BmpSpec s = Spec(header, 2, 1, 16, header == 52 ? 3u : 0u, {0xF800, 0x07E0, 0x001F});
+    BmpLayout s = Layout(header, 2, 1, 16, header == 52 ? 3u : 0u, {0xF800, 0x07E0, 0x001F});
     s.data = Bytes("\xff\xff\x1f\x00");
     write_file("hand.bmp", HandBmp(s));
     const Picture p = Read("hand.bmp");
@@ -263,9 +263,9 @@ TEST_F(BmpRead, ShortHeadersWithoutAlphaMaskAreOpaque) {
 }
 
 TEST_F(BmpRead, FilesThatCannotBeReadWholeAreRefused) {
-  BmpSpec plain;
+  BmpLayout plain;
   const std::string whole = HandBmp(plain);
-  BmpSpec int_min = plain, wide = plain, zero = plain, two_bits = plain,
+  BmpLayout int_min = plain, wide = plain, zero = plain, two_bits = plain,
           rle_top_down = plain, rle8_at_4 = plain, rle4_at_8 = plain, jpeg = plain, masks_at_24 = plain,
           scattered_mask = plain, no_palette = plain, os2_fax = plain;
   int_min.height = INT32_MIN;
@@ -273,14 +273,14 @@ TEST_F(BmpRead, FilesThatCannotBeReadWholeAreRefused) {
   wide.width = 32769;
   zero.width = 0;
   two_bits.bits = 2;
-  rle_top_down = Spec(40, 5, -4, 8, 1, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
-  rle8_at_4 = Spec(40, 5, 4, 4, 1, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
-  rle4_at_8 = Spec(40, 5, 4, 8, 2, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
+  rle_top_down = Layout(40, 5, -4, 8, 1, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
+  rle8_at_4 = Layout(40, 5, 4, 4, 1, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
+  rle4_at_8 = Layout(40, 5, 4, 8, 2, {}, Greys(5), 5, Bytes("\x01\x01\x00\x01"));
   jpeg.compression = 4;
-  masks_at_24 = Spec(40, 23, 13, 24, 3, {0xFF0000, 0xFF00, 0xFF});
-  scattered_mask = Spec(40, 23, 13, 16, 3, {0xF00F, 0x0F0, 0xF00});
+  masks_at_24 = Layout(40, 23, 13, 24, 3, {0xFF0000, 0xFF00, 0xFF});
+  scattered_mask = Layout(40, 23, 13, 16, 3, {0xF00F, 0x0F0, 0xF00});
   no_palette.bits = 8;  // the pixels start right after the header: no room for colours
-  os2_fax = Spec(64, 23, 13, 1, 3, {}, Greys(2));
+  os2_fax = Layout(64, 23, 13, 1, 3, {}, Greys(2));
   std::string planes_file = whole;
   planes_file[26] = 2;
   std::string offset_in_header = whole;

@@ -34,7 +34,7 @@ GifFrame Frame(int left, int top, int width, int height, std::vector<int> indice
   return GifFrame{left, top, width, height, indices, palette, transparent, interlaced};
 }
 
-struct GifSpec {
+struct GifLayout {
   int width = 0, height = 0;
   std::vector<uint32_t> palette;  // global colours; empty: none
   int background = 0;
@@ -91,7 +91,7 @@ std::vector<int> InterlacedOrder(const GifFrame& f) {
   return out;
 }
 
-std::string HandGif(const GifSpec& s) {
+std::string HandGif(const GifLayout& s) {
   Out o;
   o.raw("GIF89a").le16(s.width).le16(s.height);
   const int global_bits = SizeBits(s.palette.size());
@@ -170,7 +170,7 @@ TEST_F(GifRead, FramesWrittenByHandDecodeAsImageMagickDoes) {
   GifFrame interlaced = Frame(1, 2, 5, 11, Indices(55, 5), {}, -1, true);
   const struct {
     const char* what;
-    GifSpec spec;
+    GifLayout layout;
   } cases[] = {
       {"frame filling the screen", {9, 5, kColours, 0, {full}}},
       {"frame inside the screen, background index 3", {9, 5, kColours, 3, {inner}}},
@@ -181,7 +181,7 @@ TEST_F(GifRead, FramesWrittenByHandDecodeAsImageMagickDoes) {
       {"interlaced frame inside a larger screen", {8, 14, kColours, 2, {interlaced}}},
   };
   for (const auto& c : cases) {
-    write_file("hand.gif", HandGif(c.spec));
+    write_file("hand.gif", HandGif(c.layout));
     ExpectAsMagick(c.what, "hand.gif");
   }
 }
@@ -192,7 +192,7 @@ TEST_F(GifRead, IndicesPastThePaletteAndEmptyFrames) {
   const std::vector<uint32_t> two = {0x102030, 0x405060};
   const struct {
     const char* what;
-    GifSpec spec;
+    GifLayout layout;
     std::vector<uint32_t> expected;
   } cases[] = {
       {"indices past the palette: its first colour",
@@ -206,7 +206,7 @@ TEST_F(GifRead, IndicesPastThePaletteAndEmptyFrames) {
        {0xFF405060, 0xFF102030}},
   };
   for (const auto& c : cases) {
-    write_file("hand.gif", HandGif(c.spec));
+    write_file("hand.gif", HandGif(c.layout));
     const Picture p = Read("hand.gif");
     EXPECT_TRUE(p.ok) << c.what;
     EXPECT_EQ(p.pixels, c.expected) << c.what;
