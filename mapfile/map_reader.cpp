@@ -204,6 +204,13 @@ bool MapNameIsPlain(const std::string& name) {
   return name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos;
 }
 
+std::string MapTextureFileName(const std::string& name) {
+  if (MapNameIsPlain(name)) return name;
+  const size_t cut = name.find_last_of(std::string("\\/:\0", 4));
+  std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+  return MapNameIsPlain(last) ? last : "texture";
+}
+
 int IsMapFile(const std::string& path) {
   PLACE();
   MapLayout layout;

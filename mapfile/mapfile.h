@@ -92,6 +92,10 @@ void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLay
 // A name from a file may become a file name only when it is not empty, holds no "\", "/"
 // or ":" and is neither "." nor "..".
 bool MapNameIsPlain(const std::string& name);
+// The file name a texture of the map is written under: a plain name as it is; else its last
+// part after any "\", "/", ":" or NUL, and "texture" where that part is empty, "." or "..".
+// Two textures that come to one name are told apart as any two of the same name are.
+std::string MapTextureFileName(const std::string& name);
 
 // 1 when the file exists and is an accepted map file (so TextureCount >= 1), else 0.
 int IsMapFile(const std::string& path);

@@ -218,4 +218,18 @@ TEST(MapNames, OnlyPlainFinalNamesAreUsable) {
   for (const Case& c : cases) EXPECT_EQ(MapNameIsPlain(c.name), c.plain) << c.name;
 }
 
+TEST(MapNames, EveryNameGivesAFileNameWithinTheFolder) {
+  struct Case {
+    std::string name, file;
+  } cases[] = {{"plain.png", "plain.png"}, {"sub/y.png", "y.png"},   {"C:x.png", "x.png"},
+               {"..", "texture"},          {"/abs.png", "abs.png"},  {"\\back.png", "back.png"},
+               {"", "texture"},            {"a/..", "texture"},      {"dir/", "texture"},
+               {std::string("a\0b.png", 7), "b.png"},                {"...", "..."},
+               {"x.png. ", "x.png. "},    {std::string(255, 'n'), std::string(255, 'n')}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MapTextureFileName(c.name), c.file) << c.name;
+    EXPECT_TRUE(MapNameIsPlain(MapTextureFileName(c.name))) << c.name;
+  }
+}
+
 }  // namespace
