@@ -14,22 +14,29 @@ float MapColumns = 0, MapRows = 0;
 
 namespace {
 
+// A name no folder can hold ("sub/y.png", "C:x.png", "..", "") is written under a file name
+// made from it, inside the scratch folder; the texture loads like any other.
 std::string TexturePath(const std::string& name) {
-  return std::string(ViewerTextureFolder) + "\\" + name;
+  return std::string(ViewerTextureFolder) + "\\" + MapTextureFileName(name);
 }
 
 // Each texture is written and loaded before the next is written, so two entries of the same
-// name each show their own bytes. Its file is made new: whatever stood under the name in the
-// scratch folder, in any letter case, is removed first (a link itself, never what it points
-// to). A texture whose file could not be written whole is not loaded, its one report made, and
-// nothing of the file stays, so that a later texture still finds the room it took.
+// name (or of names that come to one file name) each show their own bytes. Its file is made
+// new: whatever stood under the name in the scratch folder, in any letter case, is removed
+// first (a link itself, never what it points to). A texture whose file could not be written
+// whole is not loaded, its one report made, and nothing of the file stays, so that a later
+// texture still finds the room it took.
+//
+// The scratch folder itself is made a real folder again right before each texture: a link
+// standing under its name (put there before or while the map loads) would have the removals
+// and writes land in the folder it points to, which is someone else's. A scratch folder that
+// cannot be made is reported once and no texture after it is written.
 void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
-  if (!dir_exists(ViewerTextureFolder)) dir_make(ViewerTextureFolder);
   for (int k = 1; k <= n; ++k) {
+    if (!dir_make_real(ViewerTextureFolder)) break;
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
-    if (!MapNameIsPlain(name)) continue;
     const std::vector<uint8_t> bytes = MapFileReadTexture(file, layout, k - 1);
     if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
       table(k) = LoadTexture(TexturePath(name));

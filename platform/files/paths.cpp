@@ -131,6 +131,30 @@ void dir_make(const std::string& name) {
   error_raise(errno == EEXIST ? ERR_PATH_ACCESS : ERR_PATH_NOT_FOUND);
 }
 
+bool dir_make_real(const std::string& name) {
+  const PathPlace place = path_place(name);
+  const std::string folder = place.folder.empty() ? "" : place.folder + "/";
+  bool real = false;
+  for (const std::string& entry : folder_entries_of_any_case(place.folder, place.entry)) {
+    const std::string path = folder + entry;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(st.st_mode)) {
+      real = true;
+      continue;
+    }
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      error_raise(path_error(errno, path));
+      return false;
+    }
+  }
+  if (real) return true;
+  const std::string path = folder + place.entry;
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  error_raise(errno == EEXIST ? ERR_PATH_ACCESS : ERR_PATH_NOT_FOUND);  // as dir_make reports
+  return false;
+}
+
 void dir_change(const std::string& name) {
   if (chdir(path_resolve(name).c_str()) != 0) error_raise(ERR_PATH_NOT_FOUND);
 }

@@ -125,29 +125,45 @@ TEST_F(WorldLoader, HostileAndDamagedFilesAreRefusedWhole) {
   EXPECT_TRUE(error_log().empty());
 }
 
-TEST_F(WorldLoader, NamesThatAreNotPlainWriteNothingAndLoadNothing) {
+// Every entry under a folder, as paths from it, sorted.
+std::vector<std::string> Tree(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    paths.push_back(fs::relative(e.path(), folder).generic_string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// A name no folder can hold is written inside the scratch folder under a file name made from
+// it and loads like any other; names that come to one file name each show their own bytes.
+TEST_F(WorldLoader, NamesNoFolderCanHoldLoadUnderFileNamesMadeFromThem) {
+  const std::string names[] = {"sub/y.png", "C:x.png", "..", "/abs.png", "\\back.png", "",
+                               "..\\up.png", ".", std::string("a\0b.png", 7), "plain.png"};
+  const int n = static_cast<int>(std::size(names));
+  std::vector<std::pair<std::string, std::string>> textures;
+  std::vector<Color> colors;
+  std::vector<int32_t> wall, empty(static_cast<size_t>(n), -1);
+  for (int k = 0; k < n; ++k) {
+    colors.push_back(0xFF000000u | static_cast<Color>(0x1F3D5B * (k + 1)));
+    textures.emplace_back(names[k], ImageFile("png", colors.back()));
+    wall.push_back(k + 1);
+  }
   fs::create_directory("inner");
-  const std::string png = ImageFile("png", Red);
-  std::vector<int32_t> wall = {1, 2, 3, 4, 5, 6, 7}, empty(7, -1);
-  WriteFile("inner/m.map",
-            MakeMap({{"..\\x.png", png}, {"../y.png", png}, {"c:z.png", png}, {".", png},
-                     {"..", png}, {"", png}, {"ok.png", png}},
-                    0, 7, 1, wall, empty, empty));
+  WriteFile("inner/m.map", MakeMap(textures, 0, n, 1, wall, empty, empty));
   fs::current_path("inner");
   LoadWorld("m.map");
   fs::current_path("..");
-  EXPECT_FALSE(fs::exists("x.png"));
-  EXPECT_FALSE(fs::exists("y.png"));
-  EXPECT_FALSE(fs::exists("inner/c:z.png"));
-  EXPECT_FALSE(fs::exists("inner/SWAPP/c:z.png"));
-  std::vector<std::string> written;
-  for (const auto& e : fs::directory_iterator("inner/SWAPP")) written.push_back(e.path().filename());
-  EXPECT_EQ(written, std::vector<std::string>{"ok.png"});
-  // Every wall is built; only the last one has a texture, and nothing is reported.
-  ASSERT_EQ(array_ubound(CellTable), 7);
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(ImageOfCell(c), 0) << c;
-  EXPECT_LE(ImageOfCell(7), HARDWARE_FIRST);
   EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(Tree("."), (std::vector<std::string>{
+                           "inner", "inner/SWAPP", "inner/SWAPP/abs.png", "inner/SWAPP/b.png",
+                           "inner/SWAPP/back.png", "inner/SWAPP/plain.png", "inner/SWAPP/texture",
+                           "inner/SWAPP/up.png", "inner/SWAPP/x.png", "inner/SWAPP/y.png",
+                           "inner/m.map"}));
+  ASSERT_EQ(array_ubound(CellTable), n);
+  for (int c = 1; c <= n; ++c) {
+    EXPECT_LE(ImageOfCell(c), HARDWARE_FIRST) << c;
+    EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), colors[static_cast<size_t>(c - 1)]) << c;
+  }
 }
 
 TEST_F(WorldLoader, TwoEntriesOfOneNameEachKeepTheirOwnBytes) {
@@ -207,6 +223,80 @@ TEST_F(WorldLoader, ScratchEntriesOfATexturesNameGoThemselvesNeverWhatTheyPointT
   ASSERT_EQ(array_ubound(CellTable), 4);
   for (int c = 1; c <= 4; ++c)
     EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), c % 2 == 1 ? Red : Blue) << c;
+}
+
+// The scratch folder is the viewer's own to empty: whatever stands under its name in any letter
+// case and is not a real folder goes itself, never what a link points to, and a real folder
+// takes its place. The user's folder a link led to keeps its files byte for byte, though the
+// map's textures bear their names.
+TEST_F(WorldLoader, AScratchFolderThatIsNotARealFolderGivesWayToOne) {
+  enum Standing { LINK_TO_FOLDER, DANGLING_LINK, FILE };
+  const struct {
+    const char* what;
+    const char* name;
+    Standing standing;
+  } cases[] = {
+      {"a link to the user's folder", "SWAPP", LINK_TO_FOLDER},
+      {"a link of other case to the user's folder", "swapp", LINK_TO_FOLDER},
+      {"a link to a missing folder", "SWAPP", DANGLING_LINK},
+      {"a link of other case to a missing folder", "Swapp", DANGLING_LINK},
+      {"a file", "SWAPP", FILE},
+      {"a file of other case", "swapp", FILE},
+  };
+  const std::string photo = ImageFile("png", Blue), letter = "Dear user,\r\n";
+  const std::string red = ImageFile("png", Red), bmp = ImageFile("bmp", Blue);
+  std::vector<int32_t> wall = {1, 2}, empty(2, -1);
+  WriteFile("m.map", MakeMap({{"PHOTO.PNG", red}, {"letter.txt", bmp}}, 0, 2, 1, wall, empty, empty));
+  const fs::path user = fs::absolute("user");
+  for (const auto& c : cases) {
+    ViewerReset();
+    for (const char* old : {"SWAPP", "swapp", "Swapp", "user"}) fs::remove_all(old);
+    fs::create_directory(user);
+    WriteFile("user/photo.png", photo);
+    WriteFile("user/letter.txt", letter);
+    switch (c.standing) {
+      case LINK_TO_FOLDER: fs::create_directory_symlink(user, c.name); break;
+      case DANGLING_LINK: fs::create_directory_symlink(user / "missing", c.name); break;
+      case FILE: WriteFile(c.name, "a file"); break;
+    }
+    LoadWorld("m.map");
+    EXPECT_TRUE(error_log().empty()) << c.what;
+    EXPECT_EQ(Tree("user"), (std::vector<std::string>{"letter.txt", "photo.png"})) << c.what;
+    EXPECT_EQ(ReadFile("user/photo.png"), photo) << c.what;
+    EXPECT_EQ(ReadFile("user/letter.txt"), letter) << c.what;
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string name = e.path().filename();
+      if (name != "m.map" && name != "user") top.push_back(name);
+    }
+    ASSERT_EQ(top.size(), 1u) << c.what;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(top[0]))) << c.what;
+    EXPECT_EQ(ReadFile(top[0] + "/PHOTO.PNG"), red) << c.what;
+    EXPECT_EQ(ReadFile(top[0] + "/letter.txt"), bmp) << c.what;
+    ASSERT_EQ(array_ubound(CellTable), 2) << c.what;
+    EXPECT_EQ(pixel_get(ImageOfCell(1), 0, 0), Red) << c.what;
+    EXPECT_EQ(pixel_get(ImageOfCell(2), 0, 0), Blue) << c.what;
+  }
+}
+
+// A scratch folder that cannot be made (here the program's folder is gone) is reported once,
+// not again for every texture; the walls still stand, without pictures.
+TEST_F(WorldLoader, AScratchFolderThatCannotBeMadeIsReportedOnce) {
+  std::vector<int32_t> wall = {1, 2, 3}, empty(3, -1);
+  const std::string png = ImageFile("png", Red);
+  WriteFile("m.map", MakeMap({{"a.png", png}, {"b.png", png}, {"c.png", png}}, 0, 3, 1, wall,
+                             empty, empty));
+  const std::string map = fs::absolute("m.map");
+  const fs::path gone = fs::absolute("gone");
+  fs::create_directory(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  LoadWorld(map);
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
+  ASSERT_EQ(array_ubound(CellTable), 3);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(ImageOfCell(c), 0) << c;
+  EXPECT_EQ(WallFlagGrid(0, 0), 1);
 }
 
 // A folder under a texture's name is nobody's to remove: one report, and the texture goes
