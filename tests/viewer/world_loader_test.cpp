@@ -136,6 +136,7 @@ std::vector<std::string> Tree(const std::string& folder) {
 
 // A name no folder can hold is written inside the scratch folder under a file name made from
 // it and loads like any other; names that come to one file name each show their own bytes.
+// An empty name with bytes is such a name; without bytes it is an empty slot.
 TEST_F(WorldLoader, NamesNoFolderCanHoldLoadUnderFileNamesMadeFromThem) {
   const std::string names[] = {"sub/y.png", "C:x.png", "..", "/abs.png", "\\back.png", "",
                                "..\\up.png", ".", std::string("a\0b.png", 7), "plain.png"};
@@ -148,8 +149,11 @@ TEST_F(WorldLoader, NamesNoFolderCanHoldLoadUnderFileNamesMadeFromThem) {
     textures.emplace_back(names[k], ImageFile("png", colors.back()));
     wall.push_back(k + 1);
   }
+  // Last, an empty slot as the editor writes one (no name, no bytes): no file, no report.
+  textures.emplace_back("", "");
+  wall.push_back(n + 1), empty.push_back(-1);
   fs::create_directory("inner");
-  WriteFile("inner/m.map", MakeMap(textures, 0, n, 1, wall, empty, empty));
+  WriteFile("inner/m.map", MakeMap(textures, 0, n + 1, 1, wall, empty, empty));
   fs::current_path("inner");
   LoadWorld("m.map");
   fs::current_path("..");
@@ -159,11 +163,13 @@ TEST_F(WorldLoader, NamesNoFolderCanHoldLoadUnderFileNamesMadeFromThem) {
                            "inner/SWAPP/back.png", "inner/SWAPP/plain.png", "inner/SWAPP/texture",
                            "inner/SWAPP/up.png", "inner/SWAPP/x.png", "inner/SWAPP/y.png",
                            "inner/m.map"}));
-  ASSERT_EQ(array_ubound(CellTable), n);
+  EXPECT_EQ(ReadFile("inner/SWAPP/texture"), textures[7].second);  // ".", the last of three
+  ASSERT_EQ(array_ubound(CellTable), n + 1);
   for (int c = 1; c <= n; ++c) {
     EXPECT_LE(ImageOfCell(c), HARDWARE_FIRST) << c;
     EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), colors[static_cast<size_t>(c - 1)]) << c;
   }
+  EXPECT_EQ(ImageOfCell(n + 1), 0);
 }
 
 TEST_F(WorldLoader, TwoEntriesOfOneNameEachKeepTheirOwnBytes) {
