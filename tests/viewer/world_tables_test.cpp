@@ -45,8 +45,9 @@ struct RandomMap {
   unsigned seed;
 };
 
-// Texture 1 and 2 load, 3 is not an image (its cells carry image 0), 4 has a name that is never
-// written; layer values run past the four entries and into the negatives.
+// Texture 1 and 2 load, 3 is not an image (its cells carry image 0), 4 is an empty slot (no
+// name, no bytes: nothing written, image 0 too); layer values run past the four entries and
+// into the negatives.
 std::string MakeRandomMap(const RandomMap& m) {
   std::mt19937 rng(m.seed);
   const size_t n = size_t(m.w) * size_t(m.h);
@@ -63,7 +64,7 @@ std::string MakeRandomMap(const RandomMap& m) {
   return MakeMap({{"a.png", ImageFileBytes("png", 0xFF102030)},
                   {"b.bmp", ImageFileBytes("bmp", 0xFF405060, 8)},
                   {"c.png", "not an image"},
-                  {"d/e.png", ImageFileBytes("png", 0xFF708090)}},
+                  {"", ""}},
                  0, m.w, m.h, wall, floor, ceiling);
 }
 
