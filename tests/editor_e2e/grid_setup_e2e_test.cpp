@@ -74,12 +74,12 @@ TEST_F(GridSetupOnDisplay, NewMapWidthReachesTheSettingsFileOnDone) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
   ASSERT_EQ(SettingsValue(folder_, 2), "100");
   ClickButton(SetGrid.x, SetGrid.y);
-  ASSERT_TRUE(WaitFor(GridSetupShown)) << "the dialog opens";
-  ASSERT_EQ(ShownWidth(display_test::screenshot()), 100);
-  // The spinner steps once in every frame that finds the button held, so how many steps a
-  // press makes depends on how long the editor sees it held: the test holds it until the width
-  // has grown, and reads what it grew to once the pointer has left the arrow, which the editor
-  // takes after the release.
+  ASSERT_TRUE(WaitFor([](const Shot& s) { return GridSetupShown(s) && ShownWidth(s) == 100; }))
+      << "the dialog opens on the width 100";
+  // The spinner steps once in every frame that finds the button held (a quick click, its
+  // release taken with its press, steps once), so how many steps a press makes depends on how
+  // long the editor sees it held: the test holds it until the width has grown, and reads what
+  // it grew to once the pointer has left the arrow, which the editor takes after the release.
   MouseTo(WidthUpX, WidthUpY);
   ButtonDown(1);
   ASSERT_TRUE(WaitFor([](const Shot& s) { return ShownWidth(s) > 100; })) << "the width grows";
