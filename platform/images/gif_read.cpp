@@ -7,7 +7,8 @@
 // around the frame in the global palette's background colour (white when the frame has a
 // palette of its own, as ImageMagick has it), transparent when the frame has a transparent
 // index. A first frame of no pixels gives the background alone. A frame reaching past the
-// screen, or data that ends before the frame's last row, refuses the picture.
+// screen, or data that ends before the frame's last row, refuses the picture; what may follow
+// the last row (the data's end, the trailer) may be missing.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -21,14 +22,24 @@ namespace {
 
 constexpr int MOST_SIDE = 32768;
 
-// What giflib reads from: the file, up to its end as it was measured.
+// What giflib reads from: the file, up to its end as it was measured. Once the frame's last
+// row is decoded giflib reads on to the data's terminating empty block and fails when the file
+// ends first: a file that ends right after its last data block, every row there, is read as if
+// that block followed. Only while the last row is read: a missing block anywhere before it is
+// data ending too soon, and an empty block in the middle of the codes is an error to giflib.
 struct GifSource {
   std::FILE* f;
   int64_t left;
+  bool last_row = false;
 };
 
 int read_source(GifFileType* gif, GifByteType* to, int size) {
   auto* source = static_cast<GifSource*>(gif->UserData);
+  if (source->last_row && source->left == 0 && size == 1) {
+    source->last_row = false;
+    to[0] = 0;
+    return 1;
+  }
   const size_t want = size_t(std::clamp<int64_t>(source->left, 0, std::max(size, 0)));
   const size_t got = want > 0 ? std::fread(to, 1, want, source->f) : 0;
   source->left -= int64_t(got);
@@ -126,12 +137,13 @@ int frame_row(int i, int height, bool interlaced) {
   return height;
 }
 
-bool read_frame(GifFileType* gif, const Colours& colours, PictureRows& out) {
+bool read_frame(GifFileType* gif, GifSource& source, const Colours& colours, PictureRows& out) {
   const GifImageDesc& d = gif->Image;
   for (int y = 0; y < out.height; ++y)
     if (y < d.Top || y >= d.Top + d.Height) background_row(out, y, colours.background);
   std::vector<GifPixelType> indices(size_t(std::max(d.Width, 1)));
   for (int i = 0; i < d.Height && d.Width > 0; ++i) {
+    source.last_row = i == d.Height - 1;
     if (DGifGetLine(gif, indices.data(), d.Width) == GIF_ERROR) return false;
     const int y = d.Top + frame_row(i, d.Height, d.Interlace);
     uint32_t* row = picture_row(out, y);
@@ -177,7 +189,7 @@ bool gif_read(std::FILE* f, int64_t file_size, PictureRows& out) {
   Colours colours;
   const bool ok = gif->SWidth == out.width && gif->SHeight == out.height &&
                   find_first_frame(gif, frame) && frame_inside(gif) &&
-                  colours_of(gif, frame, colours) && read_frame(gif, colours, out);
+                  colours_of(gif, frame, colours) && read_frame(gif, source, colours, out);
   int error = 0;
   DGifCloseFile(gif, &error);
   return ok;

@@ -26,23 +26,18 @@ class EditorArea : public EditorOnDisplay {
  protected:
   static void PaintCell(int column, int row) {
     Click(CellX(column), CellY(row));
-    display_test::pause(0.15);
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return CellPainted(s, CellX(column), CellY(row)); }))
+        << "cell " << column << "," << row << " painted";
   }
   // Off the canvas, so that no hover box covers the cells looked at.
-  static void MouseAway() {
-    Tool({"xdotool", "mousemove", "990", "400"});
-    display_test::pause(0.3);
-  }
-  static void RightDrag(int x1, int y1, int x2, int y2) {
-    Tool({"xdotool", "mousemove", std::to_string(x1), std::to_string(y1)});
-    display_test::pause(0.2);
-    Tool({"xdotool", "mousedown", "3"});
-    display_test::pause(0.3);
-    Tool({"xdotool", "mousemove", std::to_string((x1 + x2) / 2), std::to_string((y1 + y2) / 2)});
-    display_test::pause(0.2);
-    Tool({"xdotool", "mousemove", std::to_string(x2), std::to_string(y2)});
-    display_test::pause(0.2);
-    Tool({"xdotool", "mouseup", "3"});
+  static void MouseAway() { MouseTo(990, 400); }
+  // Pressed at the centre of one cell, dragged through a cell between to another, released
+  // there.
+  static void RightDrag(int c1, int r1, int c2, int r2) {
+    ASSERT_NO_FATAL_FAILURE(CanvasPress(3, CellX(c1), CellY(r1)));
+    ASSERT_NO_FATAL_FAILURE(CanvasDragTo(CellX((c1 + c2) / 2), CellY((r1 + r2) / 2)));
+    ASSERT_NO_FATAL_FAILURE(CanvasDragTo(CellX(c2), CellY(r2)));
+    ButtonUp(3);
   }
 };
 
@@ -50,7 +45,7 @@ TEST_F(EditorArea, SelectAnAreaWithTheRightButtonAndClearItFromTheMenu) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
   ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
   for (int row = 2; row <= 4; ++row)
-    for (int column = 2; column <= 5; ++column) PaintCell(column, row);
+    for (int column = 2; column <= 5; ++column) ASSERT_NO_FATAL_FAILURE(PaintCell(column, row));
   MouseAway();
   const int empty_column = 12, empty_row = 12;  // never painted
   auto painted = [&](const Shot& s) {
@@ -63,13 +58,12 @@ TEST_F(EditorArea, SelectAnAreaWithTheRightButtonAndClearItFromTheMenu) {
 
   // From cell (4, 3) up and left to cell (2, 2): the menu opens at the release point.
   const int rx = CellX(2), ry = CellY(2);
-  RightDrag(CellX(4), CellY(3), rx, ry);
+  ASSERT_NO_FATAL_FAILURE(RightDrag(4, 3, 2, 2));
   auto menu = [&](const Shot& s) {
     return display_test::near(s.at(rx + 12, ry + 12), 0x9B9B9B, 2) &&
            display_test::near(s.at(rx + 14, ry + 60), 0x464646, 2);
   };
   ASSERT_TRUE(WaitFor(menu)) << "the area menu opens beside the release point";
-  display_test::pause(0.2);
   Key("Return");  // the first item, "Delete all in this area", is highlighted
   MouseAway();
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ inline bool PickerShown(const Shot& s) {
          display_test::near(s.at(460, 533), 0xFFFFFF, 2);
 }
 
+// The name in row `row` (from 0) of the picker's list is drawn in yellow: the highlighted row.
+inline bool PickerRowYellow(const Shot& s, int row) {
+  int yellow = 0;
+  for (int y = 220 + 15 * row; y < 235 + 15 * row; ++y)
+    for (int x = 250; x < 400; ++x) yellow += display_test::near(s.at(x, y), 0xFFFF00, 2);
+  return yellow > 10;
+}
+
 // The name entry of "Save MAP as:": the question box with the white lines above and below its
 // input strip.
 inline bool NameEntryShown(const Shot& s) {
@@ -107,6 +116,29 @@ inline bool GridSetupShown(const Shot& s) {
          display_test::near(s.at(700, 500), 0xFFFFFF, 2);
 }
 
+// A canvas cell, its centre at (x, y), shows a texture: many points across it differ from the
+// empty canvas. A pointer resting on a painted cell brings up the yellow comment box beside it,
+// which may lie over the cells around: a cell it covers is not taken as painted, while the tip
+// of its pointer, on the very point under the pointer, is allowed for.
+inline bool CellPainted(const Shot& s, int x, int y) {
+  int differing = 0, yellow = 0;
+  for (int dy = -8; dy <= 8; dy += 4)
+    for (int dx = -8; dx <= 8; dx += 4) {
+      const uint32_t c = s.at(x + dx, y + dy);
+      if (display_test::near(c, 0xFFFF00, 40))
+        ++yellow;
+      else
+        differing += !display_test::near(c, 0x5F5F5F, 2);
+    }
+  return differing >= 5 && yellow <= 2;
+}
+
+// Takes screenshots until `pred` holds; whether it came to hold.
+template <class Pred>
+bool WaitFor(Pred pred, double seconds = display_test::PATIENCE) {
+  return pred(display_test::screenshot_until(pred, seconds));
+}
+
 // ---------------------------------------------------------------- acting on it
 
 inline int Tool(const std::vector<std::string>& args) { return display_test::run_tool(args); }
@@ -119,6 +151,29 @@ inline void Click(int x, int y) {
 inline void ClickButton(int button_x, int button_y) { Click(button_x + 26, button_y + 16); }
 inline void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "60", text}); }
 inline void Key(const std::string& name) { Tool({"xdotool", "key", name}); }
+inline void MouseTo(int x, int y) { Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
+inline void ButtonDown(int button) { Tool({"xdotool", "mousedown", std::to_string(button)}); }
+inline void ButtonUp(int button) { Tool({"xdotool", "mouseup", std::to_string(button)}); }
+
+// A drag over the canvas, step by step. The editor takes every mouse event queued when it
+// looks: a move sent before it has taken the press would be taken with it and move the press
+// point, so each step waits until the screen shows it taken. A held drag (the right button's
+// band, a block in "In blocks") outlines the rectangle from the press point to the pointer in
+// white over the last frame, starting as the one pixel of the press point; the points chosen
+// lie inside cells, where nothing else is white.
+inline bool WhiteAt(const Shot& s, int x, int y) { return display_test::near(s.at(x, y), 0xFFFFFF, 8); }
+inline void CanvasPress(int button, int x, int y) {
+  MouseTo(x, y);
+  ASSERT_FALSE(WhiteAt(display_test::screenshot(), x, y)) << "a press point already white";
+  ButtonDown(button);
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return WhiteAt(s, x, y); })) << "the press is taken";
+}
+// With the button held: the outline's corner follows the pointer.
+inline void CanvasDragTo(int x, int y) {
+  ASSERT_FALSE(WhiteAt(display_test::screenshot(), x, y)) << "a drag point already white";
+  MouseTo(x, y);
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return WhiteAt(s, x, y); })) << "the move is taken";
+}
 
 // Toolbar buttons by their top-left corners.
 struct Button {
@@ -149,11 +204,6 @@ class EditorOnDisplay : public display_test::DisplaySuite {
     return ToolbarShown(s);
   }
   int WaitExit(double seconds = display_test::PATIENCE) { return display_test::wait_exit(editor_, seconds); }
-  template <class Pred>
-  bool WaitFor(Pred pred, double seconds = display_test::PATIENCE) {
-    return pred(display_test::screenshot_until(pred, seconds));
-  }
-
   // Types a map name into the name entry once it is open, and confirms it with Enter. Keys
   // typed before the strip has taken the click are not kept, so typing waits for it.
   void EnterMapName(const std::string& name) {
@@ -165,12 +215,14 @@ class EditorOnDisplay : public display_test::DisplaySuite {
   }
 
   // "Add Texture", then a click on the second row of the picker's list: that texture is added
-  // and selected.
+  // and selected. The click waits until the row shows the pointer taken: its name turns yellow.
   void AddTextureThroughPicker() {
     ClickButton(AddTexture.x, AddTexture.y);
     ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
-    display_test::pause(0.3);
-    Click(300, 230);
+    MouseTo(300, 230);
+    ASSERT_TRUE(WaitFor([](const Shot& s) { return PickerRowYellow(s, 1) && !PickerRowYellow(s, 0); }))
+        << "the second row is highlighted";
+    Tool({"xdotool", "click", "1"});
     ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
   }
 

@@ -28,46 +28,58 @@ constexpr Button DrawFloor{645, 680}, DrawWall{585, 680};
 int CellX(int column) { return 25 * column + 11; }
 int CellY(int row) { return 25 * row + 6; }
 
+bool Painted(const Shot& s, int column, int row) { return CellPainted(s, CellX(column), CellY(row)); }
+
 void ClickCell(int column, int row) {
   Click(CellX(column), CellY(row));
-  display_test::pause(0.15);
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return Painted(s, column, row); }))
+      << "cell " << column << "," << row << " painted";
 }
 
-// Holds the left button from one cell to another along a row or a column, resting on each
-// cell for a few frames so that every cell passed is painted.
+// Holds the left button from one cell to another along a row or a column. The editor paints
+// the cell under the pointer in each frame: every move waits until its cell is painted, since
+// moves taken in one frame would leave the cells between them out.
 void DragCells(int c1, int r1, int c2, int r2) {
-  Tool({"xdotool", "mousemove", std::to_string(CellX(c1)), std::to_string(CellY(r1))});
-  display_test::pause(0.15);
-  Tool({"xdotool", "mousedown", "1"});
-  int steps = std::max(std::abs(c2 - c1), std::abs(r2 - r1));
+  MouseTo(CellX(c1), CellY(r1));
+  ButtonDown(1);
+  const int steps = std::max(std::abs(c2 - c1), std::abs(r2 - r1));
   for (int i = 0; i <= steps; ++i) {
-    int c = c1 + (c2 - c1) * i / std::max(steps, 1), r = r1 + (r2 - r1) * i / std::max(steps, 1);
-    Tool({"xdotool", "mousemove", std::to_string(CellX(c)), std::to_string(CellY(r))});
-    display_test::pause(0.2);
+    const int c = c1 + (c2 - c1) * i / std::max(steps, 1), r = r1 + (r2 - r1) * i / std::max(steps, 1);
+    if (i > 0) MouseTo(CellX(c), CellY(r));
+    ASSERT_TRUE(WaitFor([&](const Shot& s) { return Painted(s, c, r); }))
+        << "cell " << c << "," << r << " painted";
   }
-  Tool({"xdotool", "mouseup", "1"});
-  display_test::pause(0.15);
+  ButtonUp(1);
 }
 
-// A block: pressed on one cell, released on another.
+// A block: pressed on one cell, dragged through a cell between to another and released there,
+// which paints every cell of the rectangle between the two.
 void BlockDrag(int c1, int r1, int c2, int r2) {
-  Tool({"xdotool", "mousemove", std::to_string(CellX(c1)), std::to_string(CellY(r1))});
-  display_test::pause(0.15);
-  Tool({"xdotool", "mousedown", "1"});
-  display_test::pause(0.2);
-  Tool({"xdotool", "mousemove", std::to_string((CellX(c1) + CellX(c2)) / 2),
-        std::to_string((CellY(r1) + CellY(r2)) / 2)});
-  display_test::pause(0.2);
-  Tool({"xdotool", "mousemove", std::to_string(CellX(c2)), std::to_string(CellY(r2))});
-  display_test::pause(0.2);
-  Tool({"xdotool", "mouseup", "1"});
-  display_test::pause(0.3);
+  ASSERT_NO_FATAL_FAILURE(CanvasPress(1, CellX(c1), CellY(r1)));
+  ASSERT_NO_FATAL_FAILURE(CanvasDragTo(CellX((c1 + c2) / 2), CellY((r1 + r2) / 2)));
+  ASSERT_NO_FATAL_FAILURE(CanvasDragTo(CellX(c2), CellY(r2)));
+  ButtonUp(1);
+  auto block = [&](const Shot& s) {
+    for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+      for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c)
+        if (!Painted(s, c, r)) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(block)) << "the block is painted";
 }
+
+// The Draw buttons latch one another out: the latched one keeps its hover outline.
+bool Latched(const Shot& s, Button b) { return display_test::near(s.at(b.x + 7, b.y + 7), 0xE3E37F, 4); }
 
 // The mouse mode chooser of "Grid Setup" (its arrow at 584, 415) with its two-entry list
 // open: the list's white frame reaches below the closed chooser's, down beside "In blocks".
 bool MouseModeListShown(const Shot& s) {
   return GridSetupShown(s) && display_test::near(s.at(579, 440), 0xFFFFFF, 2);
+}
+// The list's highlight frame around its second row, "In blocks", and not around the first.
+bool InBlocksHighlighted(const Shot& s) {
+  return MouseModeListShown(s) && display_test::near(s.at(650, 450), 0xC8C8C8, 2) &&
+         !display_test::near(s.at(650, 410), 0xC8C8C8, 2);
 }
 
 // The viewer's picture: the dark bar over the bottom 100 rows, and many colours above it,
@@ -124,16 +136,13 @@ class EditorToViewer : public EditorOnDisplay {
   void PaintInBlocks() {
     ClickButton(SetGrid.x, SetGrid.y);
     ASSERT_TRUE(WaitFor(GridSetupShown)) << "Grid Setup opens";
-    display_test::pause(0.2);
     Click(584 + 4, 415 + 4);
     ASSERT_TRUE(WaitFor(MouseModeListShown)) << "the mouse mode list opens";
-    display_test::pause(0.2);
-    Tool({"xdotool", "mousemove", "600", std::to_string(415 + 22)});
-    display_test::pause(0.3);
+    MouseTo(600, 415 + 22);
+    ASSERT_TRUE(WaitFor(InBlocksHighlighted)) << "the list follows the pointer";
     Tool({"xdotool", "click", "1"});
     ASSERT_TRUE(WaitFor([](const Shot& s) { return GridSetupShown(s) && !MouseModeListShown(s); }))
         << "the list closes on the click";
-    display_test::pause(0.2);
     Key("Escape");
     ASSERT_TRUE(WaitFor(MapScreenShown)) << "back on the map screen after Grid Setup";
   }
@@ -150,23 +159,22 @@ class EditorToViewer : public EditorOnDisplay {
 TEST_F(EditorToViewer, MapPaintedInTheEditorIsWalkedWithTexturedWalls) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
   ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
-  display_test::pause(0.3);
 
   // A ring of walls round the viewer's starting cell, file cell (5, 5), which is the editor's
   // (6, 6): one side dragged with the button held, two clicked cell by cell, and the last
   // one, after the turn to blocks, as a block dragged from its right end to its left.
-  DragCells(2, 2, 8, 2);
+  ASSERT_NO_FATAL_FAILURE(DragCells(2, 2, 8, 2));
   for (int row = 3; row <= 7; ++row) {
-    ClickCell(2, row);
-    ClickCell(8, row);
+    ASSERT_NO_FATAL_FAILURE(ClickCell(2, row));
+    ASSERT_NO_FATAL_FAILURE(ClickCell(8, row));
   }
   ASSERT_NO_FATAL_FAILURE(PaintInBlocks());
-  BlockDrag(8, 8, 2, 8);
+  ASSERT_NO_FATAL_FAILURE(BlockDrag(8, 8, 2, 8));
   ClickButton(DrawFloor.x, DrawFloor.y);
-  display_test::pause(0.3);
-  BlockDrag(3, 3, 7, 7);
+  ASSERT_TRUE(WaitFor([](const Shot& s) { return !Latched(s, DrawWall); })) << "Draw Floor latches";
+  ASSERT_NO_FATAL_FAILURE(BlockDrag(3, 3, 7, 7));
   ClickButton(DrawWall.x, DrawWall.y);
-  display_test::pause(0.3);
+  ASSERT_TRUE(WaitFor([](const Shot& s) { return !Latched(s, DrawFloor); })) << "Draw Wall latches";
 
   ClickButton(SaveMap.x, SaveMap.y);
   ASSERT_NO_FATAL_FAILURE(EnterMapName("road"));

@@ -168,20 +168,23 @@ TEST_F(GifRead, FramesWrittenByHandDecodeAsImageMagickDoes) {
   GifFrame clear = local;
   clear.transparent = 2;
   GifFrame interlaced = Frame(1, 2, 5, 11, Indices(55, 5), {}, -1, true);
+  const std::string whole = HandGif({9, 5, kColours, 0, {full}});
   const struct {
     const char* what;
-    GifLayout layout;
+    std::string bytes;
   } cases[] = {
-      {"frame filling the screen", {9, 5, kColours, 0, {full}}},
-      {"frame inside the screen, background index 3", {9, 5, kColours, 3, {inner}}},
-      {"local palette", {9, 5, kColours, 1, {local}}},
-      {"local palette, transparent index", {9, 5, kColours, 4, {clear}}},
-      {"local palette only: white around", {9, 5, {}, 0, {local}}},
-      {"local palette only, transparent index", {9, 5, {}, 0, {clear}}},
-      {"interlaced frame inside a larger screen", {8, 14, kColours, 2, {interlaced}}},
+      {"frame filling the screen", whole},
+      {"frame inside the screen, background index 3", HandGif({9, 5, kColours, 3, {inner}})},
+      {"local palette", HandGif({9, 5, kColours, 1, {local}})},
+      {"local palette, transparent index", HandGif({9, 5, kColours, 4, {clear}})},
+      {"local palette only: white around", HandGif({9, 5, {}, 0, {local}})},
+      {"local palette only, transparent index", HandGif({9, 5, {}, 0, {clear}})},
+      {"interlaced frame inside a larger screen", HandGif({8, 14, kColours, 2, {interlaced}})},
+      // Every row and the end code are there: what is missing ends nothing that holds pixels.
+      {"the last block's terminator and the trailer missing", whole.substr(0, whole.size() - 2)},
   };
   for (const auto& c : cases) {
-    write_file("hand.gif", HandGif(c.layout));
+    write_file("hand.gif", c.bytes);
     ExpectAsMagick(c.what, "hand.gif");
   }
 }
@@ -216,6 +219,10 @@ TEST_F(GifRead, IndicesPastThePaletteAndEmptyFrames) {
 TEST_F(GifRead, FilesThatCannotBeReadWholeAreRefused) {
   const GifFrame full = Frame(0, 0, 9, 5, Indices(45, 5));
   const std::string whole = HandGif({9, 5, kColours, 0, {full}});
+  // Two rows whose codes take more than one block: the first block ends within the last row.
+  const GifFrame wide = Frame(0, 0, 200, 2, Indices(400, 5));
+  const std::string blocks = HandGif({200, 2, kColours, 0, {wide}});
+  const size_t codes = blocks.size() - 1 - Lzw(wide.indices).size();  // the code size byte
   const struct {
     const char* what;
     std::string bytes;
@@ -223,6 +230,8 @@ TEST_F(GifRead, FilesThatCannotBeReadWholeAreRefused) {
       {"frame reaching past the screen", HandGif({8, 5, kColours, 0, {full}})},
       {"frame below the screen", HandGif({9, 5, kColours, 0, {Frame(0, 1, 9, 5, Indices(45, 5))}})},
       {"codes cut short", whole.substr(0, whole.size() - 20)},
+      {"codes ending with a whole block within the last row", blocks.substr(0, codes + 2 + 255)},
+      {"the same with the terminating block", blocks.substr(0, codes + 2 + 255) + '\0'},
       {"header cut short", whole.substr(0, 10)},
       {"no frame", HandGif({9, 5, kColours, 0, {}})},
       {"no palette at all", HandGif({9, 5, {}, 0, {full}})},
