@@ -38,6 +38,10 @@ struct Backend {
   // Time: seconds since an arbitrary start (monotonic), and waiting.
   double (*clock)();
   void (*sleep)(double seconds);
+  // Sleeps until input may have come (the window has something to serve) or `seconds` pass,
+  // then serves the window as pump does. Ending early on a sign that came to nothing is
+  // allowed: the caller looks at the input queues and may rest again.
+  void (*rest)(double seconds);
   // Local time of day in seconds, for timer_seconds.
   double (*time_of_day)();
   void (*pointer_shape)(const std::string& shape);

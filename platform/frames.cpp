@@ -24,6 +24,14 @@ constexpr double LIMIT_LATE = 0.032;
 bool limit_started = false;
 double limit_point = 0;
 
+// The resting loop (frame_rest): when its passes want the next one, on the backend's clock,
+// and the input count before its last wait, by which a wait and pass that brought no input
+// are known. The longest rest bounds what a wait for input costs a loop that forgot a deadline,
+// and lets the headless clock move on where no scripted event is timed.
+constexpr double REST_LONGEST = 1.0;
+double wake_at = std::numeric_limits<double>::infinity();
+long events_before_wait = -1;
+
 bool layered = false;
 
 std::vector<uint32_t> converted;  // a 256-colour display page as ARGB
@@ -63,11 +71,37 @@ void wait_until(double end, bool for_key) {
   }
 }
 
+// Seconds from now until timer_seconds() first reads more than `timer`, worked out on the
+// same ticks, so that the pass it wakes finds the reading past it.
+double seconds_until_timer_above(float timer) {
+  double now = std::fmod(backend().time_of_day(), SECONDS_PER_DAY);
+  if (!(now >= 0)) now = 0;
+  double ticks = std::floor(static_cast<double>(timer) * TICKS_PER_SECOND) - 1;
+  while (static_cast<float>(ticks / TICKS_PER_SECOND) <= timer) ticks += 1;
+  // A microsecond more, so that rounding never wakes the pass just short of the tick.
+  return ticks / TICKS_PER_SECOND - now + 1e-6;
+}
+
+// Rests until input arrives or the clock reaches `end`. A wake that brings no input (the
+// window served something else) rests again.
+void rest_until(double end) {
+  const long events = input_event_count();
+  for (;;) {
+    double now = backend().clock();
+    if (!(now < end)) return;
+    backend().rest(end - now);
+    input_pump();
+    if (input_event_count() != events || !input_quiet()) return;
+  }
+}
+
 }  // namespace
 
 void frames_reset() {
   limit_started = false;
   limit_point = 0;
+  wake_at = std::numeric_limits<double>::infinity();
+  events_before_wait = -1;
   layered = false;
 }
 
@@ -101,6 +135,26 @@ void frame_limit(double passes_per_second) {
   }
   wait_until(target, false);
   limit_point = target;
+}
+
+// A pass that follows a wait without input, and took none itself, is like the one before
+// it: only a deadline or new input can make the next one differ, so the loop sleeps until
+// one of them comes. The pass after input always runs: what a pass changes after drawing
+// (a button latched by the click) shows in the next one.
+void frame_rest(double passes_per_second) {
+  input_pump();
+  const long events = input_event_count();
+  if (events == events_before_wait && input_quiet())
+    rest_until(std::min(wake_at, backend().clock() + REST_LONGEST));
+  events_before_wait = events;
+  wake_at = std::numeric_limits<double>::infinity();
+  frame_limit(passes_per_second);
+}
+
+void frame_wake_after(float timer) {
+  // Outside two days of the timer's range the reading is no time of day at all.
+  if (!(std::fabs(timer) < 2 * SECONDS_PER_DAY)) return;
+  wake_at = std::min(wake_at, backend().clock() + seconds_until_timer_above(timer));
 }
 
 void delay(double seconds) {

@@ -39,6 +39,7 @@ bool close_asked = false;  // the program has called close_requested at least on
 long polls = 0;
 long mouse_taken = 0;
 long key_presses = 0;
+long events = 0;
 
 template <typename T>
 void push_bounded(std::deque<T>& queue, const T& value, size_t limit) {
@@ -68,6 +69,7 @@ MouseEvent clamped(MouseEvent e) {
 void input_mouse_event(int x, int y, int buttons, int wheel) {
   push_bounded(mouse_queue, MouseEvent{x, y, buttons & 7, std::clamp(wheel, -1, 1)},
                MOUSE_QUEUE_MAX);
+  ++events;
 }
 
 void input_key_press(int ascii, int scan, int key) {
@@ -80,13 +82,23 @@ void input_key_press(int ascii, int scan, int key) {
   push_bounded(key_events, key_code(ascii, scan), KEY_QUEUE_MAX);
   held_keys[key] = key_code(ascii, scan);
   ++key_presses;
+  ++events;
 }
 
-void input_key_release(int key) { held_keys.erase(key); }
+void input_key_release(int key) {
+  held_keys.erase(key);
+  ++events;
+}
 
-void input_keys_forget() { held_keys.clear(); }
+void input_keys_forget() {
+  held_keys.clear();
+  ++events;
+}
 
-void input_close_request() { close_pending = true; }
+void input_close_request() {
+  close_pending = true;
+  ++events;
+}
 
 void input_reset() {
   mouse_queue.clear();
@@ -100,9 +112,16 @@ void input_reset() {
   polls = 0;
   mouse_taken = 0;
   key_presses = 0;
+  events = 0;
 }
 
 long input_poll_count() { return polls; }
+long input_event_count() { return events; }
+
+bool input_quiet() {
+  return mouse_queue.empty() && typed_keys.empty() && mouse_last.buttons == 0 &&
+         held_keys.empty() && !close_pending;
+}
 long input_key_press_count() { return key_presses; }
 
 void input_pump() {

@@ -12,6 +12,12 @@ void input_key_release(int key);
 void input_keys_forget();
 void input_close_request();
 void input_reset();
+// Events delivered since start (mouse, key presses and releases, close requests, keys
+// forgotten): a loop that rests sees by it whether input came.
+long input_event_count();
+// Nothing for a loop to act on: the mouse queue and the typed keys (key_read) are empty, no
+// button or key is held, no close request waits.
+bool input_quiet();
 // How many times the program asked for input since start (for the headless scripts).
 long input_poll_count();
 

@@ -22,3 +22,8 @@ add_custom_command(
   COMMENT "Drawing the demo textures and writing the demo maps"
   VERBATIM)
 add_custom_target(demo_content ALL DEPENDS ${demo_outputs})
+
+# A 999 by 999 map for measuring the editor at rest with the largest map loaded.
+add_executable(largemap ${CMAKE_CURRENT_LIST_DIR}/largemap.cpp)
+set_target_properties(largemap PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+target_link_libraries(largemap PRIVATE editor_model mapfile platform)

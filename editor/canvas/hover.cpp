@@ -94,7 +94,12 @@ void HoverInfoStep(MapFrame& f) {
   NoteMouseActivity();
   float now = timer_seconds();
   IdleTimeAcrossMidnight(now);
-  if (!(now > LastMouseTime + CommentDelay) || to_i32(ShowComments) == 0) return;
+  const float shown_after = LastMouseTime + CommentDelay;
+  if (!(now > shown_after) || to_i32(ShowComments) == 0) {
+    // The loop may rest until the mouse moves: the box must still come after its delay.
+    if (to_i32(ShowComments) != 0 && !f.KindText.empty()) frame_wake_after(shown_after);
+    return;
+  }
   color_set(0xFF000000, 0xFFFFFF00);
   if (!f.KindText.empty()) ShowCommentBox(f.InfoLines, to_i16(mouse_x()), to_i16(mouse_y()));
   color_set(0xFFFFFFFF, 0xFF000000);

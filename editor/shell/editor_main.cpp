@@ -90,7 +90,7 @@ void MainLoopPass() {
   CloseRequestStep();
   frame_display();
   page_copy(display_get(), FramePage);
-  frame_limit(20);
+  frame_rest(20);
 }
 
 void EditorMain() {

@@ -1,5 +1,6 @@
 // The backend for tests: no window, a virtual clock, input from a script, boxes
 // answered from a list, every presented frame kept for inspection.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <stdexcept>
@@ -181,6 +182,18 @@ void sleep_for(double seconds) {
   if (seconds > 0) virtual_clock += seconds;
 }
 
+// The virtual clock moves on to the next timed scripted event, or by `seconds`: nothing else
+// can bring input while the program sleeps. An event due already ends the rest at once.
+void rest(double seconds) {
+  double end = virtual_clock + std::max(seconds, 0.0);
+  for (const Scripted& s : script) {
+    if (due(s)) end = virtual_clock;
+    else if (s.when == AT_TIME) end = std::min(end, s.target);
+  }
+  virtual_clock = std::max(virtual_clock, end);
+  pump();
+}
+
 double time_of_day() {
   double t = std::fmod(start_time_of_day + virtual_clock, 86400.0);
   return t < 0 ? t + 86400.0 : t;
@@ -303,6 +316,7 @@ void backend_headless_install() {
   b.critical_box = critical_box;
   b.clock = [] { return virtual_clock; };
   b.sleep = sleep_for;
+  b.rest = rest;
   b.time_of_day = time_of_day;
   b.pointer_shape = [](const std::string& shape) {
     pointer_state.shape = shape;

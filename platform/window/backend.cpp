@@ -296,14 +296,19 @@ bool auto_refreshing() {
   return s.auto_display && s.id != 0 && !s.box_active;
 }
 
-void pump() {
-  static double last = -1.0;
-  double t = window::now();
-  if (t - last < 0.0005 && t >= last) return;
-  last = t;
+double last_served = -1.0;
+
+void serve(double t) {
+  last_served = t;
   window::events_serve();
   if (auto_refreshing() && t - state().auto_shown_at >= AUTO_REFRESH)
     window::present_auto_refresh();
+}
+
+void pump() {
+  double t = window::now();
+  if (t - last_served < 0.0005 && t >= last_served) return;
+  serve(t);
 }
 
 // Waiting ends early when the X server sends something, so input is served as it comes;
@@ -319,7 +324,9 @@ double rest_before_pump(double left) {
 
 // Sleeps until the window's connection has something to read or `seconds` pass. Only
 // while the pump serves that connection: unread data would end every wait at once.
-void events_wait(double seconds) {
+// `flush` first sends what the program asked of the server, which may owe it nothing until
+// then, and reads what has come: a long wait must not sit on either.
+void events_wait(double seconds, bool flush = false) {
   const auto& s = state();
   static auto queued = reinterpret_cast<int (*)(void*, int)>(xlib_symbol("XEventsQueued"));
   static auto connection = reinterpret_cast<int (*)(void*)>(xlib_symbol("XConnectionNumber"));
@@ -327,7 +334,9 @@ void events_wait(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return;
   }
-  if (queued(s.x_display, QueuedAlready) > 0 || !keys_taken.empty()) return;  // read, not served
+  // Read, not served; key events read off the connection wait among the keys taken.
+  if (queued(s.x_display, flush ? QueuedAfterFlush : QueuedAlready) > 0 || !keys_taken.empty())
+    return;
   pollfd p{connection(s.x_display), POLLIN, 0};
   auto whole = static_cast<time_t>(seconds);
   timespec wait{whole, static_cast<long>((seconds - double(whole)) * 1e9)};
@@ -346,6 +355,15 @@ void sleep_serving(double seconds) {
     if (left <= 0) break;
     events_wait(rest_before_pump(left));
   }
+}
+
+// One sleep on the connection, however long: the caller rests again if what woke it was
+// not input. The automatic display still refreshes on time.
+void rest_serving(double seconds) {
+  if (auto_refreshing())
+    seconds = std::min(seconds, std::max(0.0, state().auto_shown_at + AUTO_REFRESH - window::now()));
+  if (seconds > 0) events_wait(seconds, true);
+  serve(window::now());
 }
 
 double time_of_day() {
@@ -550,6 +568,7 @@ void backend_window_install() {
   b.critical_box = [](const std::string& text) { window::box_show("Critical Error", text, false); };
   b.clock = window::now;
   b.sleep = sleep_serving;
+  b.rest = rest_serving;
   b.time_of_day = time_of_day;
   b.pointer_shape = pointer_shape;
   b.pointer_hide = pointer_hide;

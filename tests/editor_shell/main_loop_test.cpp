@@ -175,6 +175,55 @@ TEST_F(MainLoop, EachFrameIsPresentedKeptInTheFramePageAndLimitedToTwentyASecond
             0xFFE3E37Fu);
 }
 
+// ---------------------------------------------------------------- resting between passes
+
+// The mouse rests on a walled cell: after the pass that took the move and one more, the loop
+// sleeps, and wakes for the comment box when its delay has run, showing it in that pass.
+TEST_F(MainLoop, AtRestTheLoopSleepsUntilTheCommentBoxIsDueAndShowsIt) {
+  ASSERT_EQ(ShowComments, 1);
+  CommentDelay = 1.5f;  // not a whole number of the longest rests
+  for (int y = 1; y <= 100; ++y)
+    for (int x = 1; x <= 100; ++x) CellKindGrid(x, y) = 1;
+  TextureList(0) = {image_new(4, 4), "TEXTURES\\t.png"};  // the box shows with a texture chosen
+  auto yellow = [](const headless::Frame& f) {  // the box's background; a few icons have some
+    int n = 0;
+    for (uint32_t p : f.pixels) n += p == 0xFFFFFF00u;
+    return n;
+  };
+  MainLoopPass();
+  const int without_box = yellow(headless::frames().back());
+  headless::mouse(headless::NOW, 0, 300, 300);
+  MainLoopPass();  // takes the move
+  const float moved = LastMouseTime;
+  int passes = 1;
+  float drawn_at = 0;  // the timer as the pass drew its frame: the wait comes after
+  while (yellow(headless::frames().back()) == without_box && passes < 100) {
+    drawn_at = timer_seconds();
+    MainLoopPass();
+    ++passes;
+  }
+  EXPECT_LE(passes, 5) << "a pass every frame period instead of a rest";
+  EXPECT_GT(drawn_at, moved + CommentDelay);
+  EXPECT_LT(drawn_at, moved + CommentDelay + 0.05 + 1 / 18.2) << "the box shows within a pass of its delay";
+}
+
+// A held palette arrow repeats with no event coming: a step and a tenth of a second each pass.
+TEST_F(MainLoop, AHeldPaletteArrowStepsEveryTenthOfASecondWithoutEvents) {
+  array_redim(TextureList, 0, 19);
+  for (int i = 0; i <= 19; ++i) TextureList(i) = {image_new(4, 4), "TEXTURES\\t.png"};
+  PaletteFirst = 3, PaletteLast = 9, PaletteSelected = 9;
+  headless::mouse(headless::NOW, 0, 970, 30, 1);  // the up arrow's box
+  MainLoopPass();
+  const double start = headless::clock();
+  for (int pass = 1; pass <= 5; ++pass) {
+    MainLoopPass();
+    EXPECT_EQ(PaletteSelected, 8 - pass) << pass;
+    EXPECT_NEAR(headless::clock() - start, 0.1 * pass, 1e-6) << pass;
+  }
+  headless::mouse(headless::NOW, 0, 970, 30, 0);
+  MainLoopPass();
+}
+
 // ---------------------------------------------------------------- "Add Texture"
 
 class AddTexture : public MainLoop {

@@ -183,6 +183,101 @@ TEST_F(Frames, FrameLimitOfZeroDoesNotWait) {
   EXPECT_EQ(headless::clock(), 0);
 }
 
+// ---------------------------------------------------------------- resting loop
+
+// Three passes of a frame_rest(20) loop: `before_second` runs before the second call, `pass`
+// between the second and the third; answers how long the third call took. The timer reads
+// 2000 s exactly (a whole tick) when `pass` runs after a quiet second pass, which rests 1 s.
+struct RestCase {
+  const char* what;
+  void (*before_second)();
+  void (*pass)();
+  double third_takes;
+};
+
+double ThirdRest(const RestCase& c) {
+  headless::reset(1999.0);
+  frame_rest(20);
+  if (c.before_second) c.before_second();
+  frame_rest(20);
+  if (c.pass) c.pass();
+  const double start = headless::clock();
+  frame_rest(20);
+  return headless::clock() - start;
+}
+
+TEST_F(Frames, FrameRestSleepsAfterAQuietPassUntilInputOrTheNextDeadline) {
+  constexpr double Tick = 1 / 18.2;
+  const RestCase cases[] = {
+      {"nothing happened: the longest rest", nullptr, nullptr, 1.0},
+      {"a deadline: the first tick the timer reads past it", nullptr,
+       [] { frame_wake_after(2000.3f); }, 36406 / 18.2 - 2000},
+      {"the earliest of two deadlines", nullptr,
+       [] {
+         frame_wake_after(2000.6f);
+         frame_wake_after(2000.3f);
+       },
+       36406 / 18.2 - 2000},
+      {"a deadline within the frame period", nullptr, [] { frame_wake_after(2000.01f); }, Tick},
+      {"a deadline gone by: the frame limit alone", nullptr, [] { frame_wake_after(1999.5f); },
+       0.05},
+      {"a deadline is stated by each pass anew", [] { frame_wake_after(1999.1f); }, nullptr, 1.0},
+      {"a timed event ends the rest", nullptr,
+       [] { headless::mouse(headless::AT_TIME, 0.4, 10, 10); }, 0.4},
+      {"an event due already: no rest", nullptr, [] { headless::mouse(headless::NOW, 0, 10, 10); },
+       0.05},
+      {"input came in the last wait: one more pass", [] { headless::mouse(headless::AT_TIME, 0.5, 10, 10); },
+       [] { mouse_poll(); }, 0.05},
+      {"a button held", [] { headless::mouse(headless::NOW, 0, 10, 10, LEFT); },
+       [] { mouse_poll(); }, 0.05},
+      {"a key held", [] { headless::key_hold(headless::NOW, 0, 32, 0, true); },
+       [] { key_read(); }, 0.05},
+      {"a typed key not read", [] { headless::key(headless::NOW, 0, 'a'); }, nullptr, 0.05},
+      {"a mouse event not taken", [] { headless::mouse(headless::NOW, 0, 10, 10); }, nullptr, 0.05},
+  };
+  for (const RestCase& c : cases) EXPECT_NEAR(ThirdRest(c), c.third_takes, 1e-5) << c.what;
+}
+
+// A loop stating its deadline every pass, as the hover step does (in the timer's terms of the
+// day, which start again at midnight), until the timer reads past it: it rests through, a
+// second at most each time, and the pass that finds it past comes within a frame period of
+// the first tick that does.
+TEST_F(Frames, FrameRestWakesOnTheFirstTickThatReadsPastTheDeadline) {
+  for (double start : {36000.0, 36000.01, 36000.05, 50000.123, 86397.0, 86397.99}) {
+    for (float after : {0.1f, 0.3f, 2.0f, 2.1f}) {
+      headless::reset(start);
+      frame_rest(20);
+      frame_rest(20);  // a quiet pass: the next one may rest
+      float deadline = timer_seconds() + after;
+      int passes = 0;
+      for (; passes < 10; ++passes) {
+        const float now = timer_seconds();
+        if (now < deadline - 43200) deadline -= 86400;
+        if (now > deadline) break;
+        frame_wake_after(deadline);
+        frame_rest(20);
+      }
+      EXPECT_LE(passes, 1 + static_cast<int>(after)) << start << " + " << after;
+      auto reading = [&](double t) {
+        return static_cast<float>(std::floor(std::fmod(start + t, 86400.0) * 18.2) / 18.2);
+      };
+      // A pass just before the deadline (the longest rest ending there) holds the next one
+      // back by the frame limit.
+      float earlier = reading(headless::clock() - 0.05 - 0.001);
+      if (earlier > deadline + 43200) earlier -= 86400;
+      EXPECT_LE(earlier, deadline) << start << " + " << after << ": a pass earlier it had not";
+    }
+  }
+}
+
+TEST_F(Frames, FrameRestKeepsTheFrameLimitAfterAnEventEndsTheRest) {
+  frame_rest(20);  // the first limit point, at 0
+  headless::mouse(headless::AT_TIME, 0.01, 10, 10);
+  frame_rest(20);  // woken at 0.01 by the event, then the rest of the frame period
+  EXPECT_NEAR(headless::clock(), 0.05, 1e-9);
+  EXPECT_EQ(mouse_poll(), -1);
+}
+
 // ---------------------------------------------------------------- delay
 
 TEST_F(Frames, DelayWaitsAndCollectsInput) {
