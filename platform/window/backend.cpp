@@ -137,31 +137,40 @@ void on_reshape(int w, int h) {
 // press. The key events of the program's window are therefore taken as Xlib reads them off
 // the connection, before they are queued for freeglut, and served here by the X key number,
 // which names the physical key.
+// The window's loss of the keyboard is taken the same way, in its place among the keys: from
+// the queue, freeglut could read it first and drop it, and every key held then would stay
+// held for good.
 using WireToEvent = Bool (*)(Display*, XEvent*, void*);
-WireToEvent xlib_key_press_converter = nullptr;
-WireToEvent xlib_key_release_converter = nullptr;
+WireToEvent xlib_converters[LASTEvent] = {};
 
 constexpr size_t KEYS_TAKEN_MAX = 256;
-std::deque<XKeyEvent> keys_taken;
+std::deque<XEvent> keys_taken;
 
 // Runs inside Xlib with the connection locked: it only converts and keeps the event.
 Bool key_event_take(Display* display, XEvent* e, void* wire) {
   const int type = *static_cast<const unsigned char*>(wire) & 0x7f;
-  WireToEvent convert = type == KeyPress ? xlib_key_press_converter : xlib_key_release_converter;
+  WireToEvent convert = type < LASTEvent ? xlib_converters[type] : nullptr;
   if (convert == nullptr || !convert(display, e, wire)) return False;
-  if (e->xkey.window != state().x_window) return True;  // a box's own window: freeglut serves it
-  keys_taken.push_back(e->xkey);
+  if (e->xany.window != state().x_window) return True;  // a box's own window: freeglut serves it
+  keys_taken.push_back(*e);
   if (keys_taken.size() > KEYS_TAKEN_MAX) keys_taken.pop_front();
   return False;  // kept out of the queue
 }
 
+// A held key's auto-repeat comes as a release and a press at once unless the server is asked
+// for repeats without the release; the release would let go of the key, and a press that
+// types nothing (Space with Ctrl held) would not take it again.
 void keys_watch(Display* display) {
   static Display* watched = nullptr;
   using Setter = WireToEvent (*)(Display*, int, WireToEvent);
   static auto set = reinterpret_cast<Setter>(xlib_symbol("XESetWireToEvent"));
+  static auto detectable = reinterpret_cast<Bool (*)(Display*, Bool, Bool*)>(
+      xlib_symbol("XkbSetDetectableAutoRepeat"));
   if (display == nullptr || display == watched || set == nullptr) return;
-  xlib_key_press_converter = set(display, KeyPress, key_event_take);
-  xlib_key_release_converter = set(display, KeyRelease, key_event_take);
+  for (int type : {KeyPress, KeyRelease, FocusOut})
+    xlib_converters[type] = set(display, type, key_event_take);
+  Bool supported = False;
+  if (detectable != nullptr) detectable(display, True, &supported);
   watched = display;
 }
 
@@ -191,14 +200,18 @@ void key_press(XKeyEvent& e) {
 // reach the program rather than the box.
 void window::keys_serve() {
   while (!keys_taken.empty()) {
-    XKeyEvent e = keys_taken.front();
+    XEvent e = keys_taken.front();
     keys_taken.pop_front();
+    if (e.type == FocusOut) {
+      input_keys_forget();  // releases made elsewhere will never arrive
+      continue;
+    }
     if (e.type == KeyRelease) {
-      input_key_release(int(e.keycode));
+      input_key_release(int(e.xkey.keycode));
       continue;
     }
     const bool to_box = state().box_active;
-    key_press(e);
+    key_press(e.xkey);
     if (to_box) return;
   }
 }
@@ -435,7 +448,7 @@ bool display_open() {
 // A key released while another window has the keyboard never reaches this one, and would
 // stay held for key_down until it was pressed again (the viewer would walk on by itself).
 // freeglut does not ask for focus changes, so the window asks for them too and forgets
-// every held key when it loses the keyboard.
+// every held key when it loses the keyboard (keys_serve).
 void focus_messages_watch() {
   auto& s = state();
   auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
@@ -471,14 +484,10 @@ bool is_close_message(const XEvent* e) {
          static_cast<Atom>(e->xclient.data.l[0]) == s.delete_atom;
 }
 
-bool is_focus_lost(const XEvent* e) {
-  return e->type == FocusOut && e->xfocus.window == state().x_window;
-}
-
 // The window's own messages, taken off the queue before freeglut sees it. While a box is
 // up, freeglut takes the close box: it closes the window, which declines the box.
 Bool is_own_message(Display*, XEvent* e, XPointer) {
-  return is_focus_lost(e) || (!state().box_active && is_close_message(e));
+  return !state().box_active && is_close_message(e);
 }
 
 void close_messages_take() {
@@ -489,14 +498,8 @@ void close_messages_take() {
       xlib_symbol("XCheckIfEvent"));
   if (check == nullptr) return;
   XEvent e;
-  while (check(static_cast<Display*>(s.x_display), &e, is_own_message, nullptr)) {
-    if (is_close_message(&e)) {
-      input_close_request();
-    } else {
-      keys_serve();  // the keys read before the keyboard went
-      input_keys_forget();
-    }
-  }
+  while (check(static_cast<Display*>(s.x_display), &e, is_own_message, nullptr))
+    input_close_request();
 }
 
 bool window_ensure() {
