@@ -137,21 +137,36 @@ void on_reshape(int w, int h) {
 // press. The key events of the program's window are therefore taken as Xlib reads them off
 // the connection, before they are queued for freeglut, and served here by the X key number,
 // which names the physical key.
-// The window's loss of the keyboard is taken the same way, in its place among the keys: from
-// the queue, freeglut could read it first and drop it, and every key held then would stay
-// held for good.
+// The window's loss of the keyboard and its close box are taken the same way, in their place
+// among the keys. Taken from the queue, either could be read by freeglut first: freeglut drops
+// the loss of the keyboard, and every key held then would stay held for good; it destroys the
+// window on the close box before telling the program, leaving a program that wants to ask
+// whether to save its work without a window to ask in.
 using WireToEvent = Bool (*)(Display*, XEvent*, void*);
 WireToEvent xlib_converters[LASTEvent] = {};
 
 constexpr size_t KEYS_TAKEN_MAX = 256;
 std::deque<XEvent> keys_taken;
 
+bool is_close_message(const XEvent& e) {
+  const auto& s = state();
+  return e.type == ClientMessage && e.xclient.format == 32 &&
+         static_cast<Atom>(e.xclient.data.l[0]) == s.delete_atom;
+}
+
+// While a box is up, freeglut takes the close box: it closes the window, which declines the
+// box. The window's other messages are freeglut's.
+bool is_taken(const XEvent& e) {
+  if (e.xany.window != state().x_window) return false;  // a box's own window: freeglut serves it
+  return e.type != ClientMessage || (is_close_message(e) && !state().box_active);
+}
+
 // Runs inside Xlib with the connection locked: it only converts and keeps the event.
 Bool key_event_take(Display* display, XEvent* e, void* wire) {
   const int type = *static_cast<const unsigned char*>(wire) & 0x7f;
   WireToEvent convert = type < LASTEvent ? xlib_converters[type] : nullptr;
   if (convert == nullptr || !convert(display, e, wire)) return False;
-  if (e->xany.window != state().x_window) return True;  // a box's own window: freeglut serves it
+  if (!is_taken(*e)) return True;
   keys_taken.push_back(*e);
   if (keys_taken.size() > KEYS_TAKEN_MAX) keys_taken.pop_front();
   return False;  // kept out of the queue
@@ -167,7 +182,7 @@ void keys_watch(Display* display) {
   static auto detectable = reinterpret_cast<Bool (*)(Display*, Bool, Bool*)>(
       xlib_symbol("XkbSetDetectableAutoRepeat"));
   if (display == nullptr || display == watched || set == nullptr) return;
-  for (int type : {KeyPress, KeyRelease, FocusOut})
+  for (int type : {KeyPress, KeyRelease, FocusOut, ClientMessage})
     xlib_converters[type] = set(display, type, key_event_take);
   Bool supported = False;
   if (detectable != nullptr) detectable(display, True, &supported);
@@ -204,6 +219,10 @@ void window::keys_serve() {
     keys_taken.pop_front();
     if (e.type == FocusOut) {
       input_keys_forget();  // releases made elsewhere will never arrive
+      continue;
+    }
+    if (e.type == ClientMessage) {
+      input_close_request();  // the close box: the window stays, the core decides the rest
       continue;
     }
     if (e.type == KeyRelease) {
@@ -461,11 +480,9 @@ void focus_messages_watch() {
     select(display, s.x_window, now.your_event_mask | FocusChangeMask);
 }
 
-// The close box reaches the window as a message from the window manager. freeglut would
-// destroy the window before telling the program, leaving a program that wants to ask
-// whether to save its work without a window to ask in. So the message is taken off the
-// queue first and becomes a close request; the core then ends a program that never asks
-// for close requests, and one that asks keeps its window.
+// The close box reaches the window as a message from the window manager, named by this atom;
+// it is taken off the connection with the keys (keys_watch) and becomes a close request. The
+// core then ends a program that never asks for close requests; one that asks keeps its window.
 void close_messages_watch() {
   auto& s = state();
   s.x_display = glXGetCurrentDisplay();
@@ -476,30 +493,6 @@ void close_messages_watch() {
                       : 0;
   focus_messages_watch();
   keys_watch(static_cast<Display*>(s.x_display));
-}
-
-bool is_close_message(const XEvent* e) {
-  const auto& s = state();
-  return e->type == ClientMessage && e->xclient.window == s.x_window && e->xclient.format == 32 &&
-         static_cast<Atom>(e->xclient.data.l[0]) == s.delete_atom;
-}
-
-// The window's own messages, taken off the queue before freeglut sees it. While a box is
-// up, freeglut takes the close box: it closes the window, which declines the box.
-Bool is_own_message(Display*, XEvent* e, XPointer) {
-  return !state().box_active && is_close_message(e);
-}
-
-void close_messages_take() {
-  auto& s = state();
-  if (s.id == 0 || s.x_display == nullptr || s.delete_atom == 0) return;
-  using Predicate = Bool (*)(Display*, XEvent*, XPointer);
-  static auto check = reinterpret_cast<Bool (*)(Display*, XEvent*, Predicate, XPointer)>(
-      xlib_symbol("XCheckIfEvent"));
-  if (check == nullptr) return;
-  XEvent e;
-  while (check(static_cast<Display*>(s.x_display), &e, is_own_message, nullptr))
-    input_close_request();
 }
 
 bool window_ensure() {
@@ -531,7 +524,6 @@ bool window_ensure() {
 
 void events_serve() {
   auto& s = state();
-  close_messages_take();
   if (s.glut_ready && (s.id != 0 || s.box_window != 0)) glutMainLoopEvent();
   keys_serve();
 }
