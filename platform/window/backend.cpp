@@ -137,31 +137,55 @@ void on_reshape(int w, int h) {
 // press. The key events of the program's window are therefore taken as Xlib reads them off
 // the connection, before they are queued for freeglut, and served here by the X key number,
 // which names the physical key.
+// The window's loss of the keyboard and its close box are taken the same way, in their place
+// among the keys. Taken from the queue, either could be read by freeglut first: freeglut drops
+// the loss of the keyboard, and every key held then would stay held for good; it destroys the
+// window on the close box before telling the program, leaving a program that wants to ask
+// whether to save its work without a window to ask in.
 using WireToEvent = Bool (*)(Display*, XEvent*, void*);
-WireToEvent xlib_key_press_converter = nullptr;
-WireToEvent xlib_key_release_converter = nullptr;
+WireToEvent xlib_converters[LASTEvent] = {};
 
 constexpr size_t KEYS_TAKEN_MAX = 256;
-std::deque<XKeyEvent> keys_taken;
+std::deque<XEvent> keys_taken;
+
+bool is_close_message(const XEvent& e) {
+  const auto& s = state();
+  return e.type == ClientMessage && e.xclient.format == 32 &&
+         static_cast<Atom>(e.xclient.data.l[0]) == s.delete_atom;
+}
+
+// While a box is up, freeglut takes the close box: it closes the window, which declines the
+// box. The window's other messages are freeglut's.
+bool is_taken(const XEvent& e) {
+  if (e.xany.window != state().x_window) return false;  // a box's own window: freeglut serves it
+  return e.type != ClientMessage || (is_close_message(e) && !state().box_active);
+}
 
 // Runs inside Xlib with the connection locked: it only converts and keeps the event.
 Bool key_event_take(Display* display, XEvent* e, void* wire) {
   const int type = *static_cast<const unsigned char*>(wire) & 0x7f;
-  WireToEvent convert = type == KeyPress ? xlib_key_press_converter : xlib_key_release_converter;
+  WireToEvent convert = type < LASTEvent ? xlib_converters[type] : nullptr;
   if (convert == nullptr || !convert(display, e, wire)) return False;
-  if (e->xkey.window != state().x_window) return True;  // a box's own window: freeglut serves it
-  keys_taken.push_back(e->xkey);
+  if (!is_taken(*e)) return True;
+  keys_taken.push_back(*e);
   if (keys_taken.size() > KEYS_TAKEN_MAX) keys_taken.pop_front();
   return False;  // kept out of the queue
 }
 
+// A held key's auto-repeat comes as a release and a press at once unless the server is asked
+// for repeats without the release; the release would let go of the key, and a press that
+// types nothing (Space with Ctrl held) would not take it again.
 void keys_watch(Display* display) {
   static Display* watched = nullptr;
   using Setter = WireToEvent (*)(Display*, int, WireToEvent);
   static auto set = reinterpret_cast<Setter>(xlib_symbol("XESetWireToEvent"));
+  static auto detectable = reinterpret_cast<Bool (*)(Display*, Bool, Bool*)>(
+      xlib_symbol("XkbSetDetectableAutoRepeat"));
   if (display == nullptr || display == watched || set == nullptr) return;
-  xlib_key_press_converter = set(display, KeyPress, key_event_take);
-  xlib_key_release_converter = set(display, KeyRelease, key_event_take);
+  for (int type : {KeyPress, KeyRelease, FocusOut, ClientMessage})
+    xlib_converters[type] = set(display, type, key_event_take);
+  Bool supported = False;
+  if (detectable != nullptr) detectable(display, True, &supported);
   watched = display;
 }
 
@@ -191,14 +215,22 @@ void key_press(XKeyEvent& e) {
 // reach the program rather than the box.
 void window::keys_serve() {
   while (!keys_taken.empty()) {
-    XKeyEvent e = keys_taken.front();
+    XEvent e = keys_taken.front();
     keys_taken.pop_front();
+    if (e.type == FocusOut) {
+      input_keys_forget();  // releases made elsewhere will never arrive
+      continue;
+    }
+    if (e.type == ClientMessage) {
+      input_close_request();  // the close box: the window stays, the core decides the rest
+      continue;
+    }
     if (e.type == KeyRelease) {
-      input_key_release(int(e.keycode));
+      input_key_release(int(e.xkey.keycode));
       continue;
     }
     const bool to_box = state().box_active;
-    key_press(e);
+    key_press(e.xkey);
     if (to_box) return;
   }
 }
@@ -453,7 +485,7 @@ bool display_open() {
 // A key released while another window has the keyboard never reaches this one, and would
 // stay held for key_down until it was pressed again (the viewer would walk on by itself).
 // freeglut does not ask for focus changes, so the window asks for them too and forgets
-// every held key when it loses the keyboard.
+// every held key when it loses the keyboard (keys_serve).
 void focus_messages_watch() {
   auto& s = state();
   auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
@@ -466,11 +498,9 @@ void focus_messages_watch() {
     select(display, s.x_window, now.your_event_mask | FocusChangeMask);
 }
 
-// The close box reaches the window as a message from the window manager. freeglut would
-// destroy the window before telling the program, leaving a program that wants to ask
-// whether to save its work without a window to ask in. So the message is taken off the
-// queue first and becomes a close request; the core then ends a program that never asks
-// for close requests, and one that asks keeps its window.
+// The close box reaches the window as a message from the window manager, named by this atom;
+// it is taken off the connection with the keys (keys_watch) and becomes a close request. The
+// core then ends a program that never asks for close requests; one that asks keeps its window.
 void close_messages_watch() {
   auto& s = state();
   s.x_display = glXGetCurrentDisplay();
@@ -481,40 +511,6 @@ void close_messages_watch() {
                       : 0;
   focus_messages_watch();
   keys_watch(static_cast<Display*>(s.x_display));
-}
-
-bool is_close_message(const XEvent* e) {
-  const auto& s = state();
-  return e->type == ClientMessage && e->xclient.window == s.x_window && e->xclient.format == 32 &&
-         static_cast<Atom>(e->xclient.data.l[0]) == s.delete_atom;
-}
-
-bool is_focus_lost(const XEvent* e) {
-  return e->type == FocusOut && e->xfocus.window == state().x_window;
-}
-
-// The window's own messages, taken off the queue before freeglut sees it. While a box is
-// up, freeglut takes the close box: it closes the window, which declines the box.
-Bool is_own_message(Display*, XEvent* e, XPointer) {
-  return is_focus_lost(e) || (!state().box_active && is_close_message(e));
-}
-
-void close_messages_take() {
-  auto& s = state();
-  if (s.id == 0 || s.x_display == nullptr || s.delete_atom == 0) return;
-  using Predicate = Bool (*)(Display*, XEvent*, XPointer);
-  static auto check = reinterpret_cast<Bool (*)(Display*, XEvent*, Predicate, XPointer)>(
-      xlib_symbol("XCheckIfEvent"));
-  if (check == nullptr) return;
-  XEvent e;
-  while (check(static_cast<Display*>(s.x_display), &e, is_own_message, nullptr)) {
-    if (is_close_message(&e)) {
-      input_close_request();
-    } else {
-      keys_serve();  // the keys read before the keyboard went
-      input_keys_forget();
-    }
-  }
 }
 
 bool window_ensure() {
@@ -546,7 +542,6 @@ bool window_ensure() {
 
 void events_serve() {
   auto& s = state();
-  close_messages_take();
   if (s.glut_ready && (s.id != 0 || s.box_window != 0)) glutMainLoopEvent();
   keys_serve();
 }

@@ -41,7 +41,8 @@ void border_off();  // of the current window
 // Serves pending window events (always, without the throttle of the pump); while a box is up,
 // its own loop serves them the same way.
 void events_serve();
-// Key presses and releases of the program's window, as they were read (window/backend.cpp).
+// Key presses and releases, the loss of the keyboard and the close box of the program's window,
+// in the order they were read (window/backend.cpp).
 void keys_serve();
 
 // Presenting (window/present.cpp). All of them act on the program's window.

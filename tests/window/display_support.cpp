@@ -379,6 +379,45 @@ bool auto_repeat_on(int delay_ms, int interval_ms) {
   return ok && now.global_auto_repeat == AutoRepeatModeOn;
 }
 
+KeyWatch key_watch_start(unsigned long window, const std::string& key) {
+  KeyWatch watch;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return watch;
+  // Unlike button presses, key presses go to every client that selects them.
+  XSelectInput(d, window, KeyPressMask);
+  XSync(d, False);
+  watch.display = d;
+  watch.keycode = XKeysymToKeycode(d, XStringToKeysym(key.c_str()));
+  return watch;
+}
+
+bool key_presses_wait(KeyWatch& watch, int count, const std::string& modifier, double seconds) {
+  auto* d = static_cast<Display*>(watch.display);
+  if (!d || watch.keycode == 0) return false;
+  const unsigned modifiers =
+      modifier.empty() ? 0 : XkbKeysymToModifiers(d, XStringToKeysym(modifier.c_str()));
+  double end = now() + seconds;
+  int seen = 0;
+  while (seen < count) {
+    while (seen < count && XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == KeyPress && e.xkey.keycode == watch.keycode &&
+          (e.xkey.state & modifiers) == modifiers)
+        ++seen;
+    }
+    if (seen >= count || now() >= end) break;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 100);
+  }
+  return seen >= count;
+}
+
+void key_watch_end(KeyWatch& watch) {
+  if (watch.display) XCloseDisplay(static_cast<Display*>(watch.display));
+  watch = {};
+}
+
 void cover_and_uncover() {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return;

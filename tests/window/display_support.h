@@ -87,6 +87,19 @@ bool window_close_request(unsigned long window);
 // The test display starts without auto-repeat; this turns it on, repeating a held key
 // after `delay_ms` every `interval_ms`, as a desktop does. False when it could not.
 bool auto_repeat_on(int delay_ms, int interval_ms);
+// Watches the presses of one key (an xdotool key name) that reach a window, as the server
+// sends them to every client that asks: a held key's repeats among them, which a program
+// may read as nothing typed.
+struct KeyWatch {
+  void* display = nullptr;  // a connection of the test's own
+  unsigned keycode = 0;
+};
+KeyWatch key_watch_start(unsigned long window, const std::string& key);
+// Waits for `count` more presses of the key made while the modifier key `modifier` (an
+// xdotool key name, "" for none) was held; false when they do not come in time.
+bool key_presses_wait(KeyWatch& watch, int count, const std::string& modifier = "",
+                      double seconds = PATIENCE);
+void key_watch_end(KeyWatch& watch);
 // Maps a window of our own over the whole screen and takes it away again: what lay
 // under it is exposed and must be drawn again by its program.
 void cover_and_uncover();

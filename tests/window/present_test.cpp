@@ -210,29 +210,51 @@ TEST_F(WindowPresent, HeldButtonsHeldKeysAndKeyEventsAsNumbers) {
 }
 
 // A desktop repeats a held key: the program reads each repeat as another key event, while
-// the key stays held from its press to its release (the server's repeats come as a release
-// and a press at once, which must never let go of the key between them).
+// the key stays held from its press to its release, also through repeats that type nothing
+// (Ctrl pressed after Space). The program reports each change of what it reads held from a
+// loop that reads it over and over; a click after the repeats shows it has read them all.
 TEST_F(WindowPresent, AutoRepeatGivesMoreKeyEventsWhileTheKeyStaysHeld) {
   ASSERT_TRUE(auto_repeat_on(100, 30));
-  start("held");
-  std::vector<std::string> lines;
-  auto through = [&](auto done) {
-    std::string line;
-    while (!done() && read_line(child, line)) lines.push_back(line);
-    return done();
-  };
-  auto hits = [&] { return std::count(lines.begin(), lines.end(), "hit 32"); };
-  xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
-  xdotool({"keydown", "space"});
-  EXPECT_TRUE(through([&] { return hits() >= 4; })) << "the held key repeats";
-  xdotool({"keyup", "space"});
-  EXPECT_TRUE(through([&] { return !lines.empty() && lines.back() == "space 0"; }));
-  xdotool({"key", "q"});
-  for (const std::string& line : read_rest(child)) lines.push_back(line);
-  EXPECT_EQ(wait_exit(child), 0);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "space -1"), 1) << "held once, throughout";
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "space 0"), 1);
-  EXPECT_EQ(lines.back(), "done");
+  struct Case {
+    std::string modifier;  // pressed once Space repeats, let go after Space
+  } cases[] = {{""}, {"Control_L"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("modifier " + c.modifier);
+    start("held");
+    KeyWatch watch = key_watch_start(window, "space");
+    std::vector<std::string> lines;
+    // Reads until the program has said `text`, now or before.
+    auto through = [&](const std::string& text) {
+      std::string line;
+      while (std::find(lines.begin(), lines.end(), text) == lines.end()) {
+        if (!read_line(child, line)) return false;
+        lines.push_back(line);
+      }
+      return true;
+    };
+    xdotool({"mousemove", std::to_string(geometry.x + 300), std::to_string(geometry.y + 200)});
+    xdotool({"keydown", "space"});
+    ASSERT_TRUE(through("space -1"));
+    EXPECT_TRUE(key_presses_wait(watch, 4)) << "the held key repeats";
+    if (!c.modifier.empty()) {
+      xdotool({"keydown", c.modifier});
+      EXPECT_TRUE(key_presses_wait(watch, 8, c.modifier)) << "it repeats with the modifier held";
+    }
+    xdotool({"click", "1"});
+    EXPECT_TRUE(through("buttons 0 0 0"));
+    xdotool({"keyup", "space"});
+    EXPECT_TRUE(through("space 0"));
+    if (!c.modifier.empty()) xdotool({"keyup", c.modifier});
+    key_watch_end(watch);
+    xdotool({"key", "q"});
+    for (const std::string& line : read_rest(child)) lines.push_back(line);
+    EXPECT_EQ(wait_exit(child), 0);
+    EXPECT_GE(std::count(lines.begin(), lines.end(), "hit 32"), 4);
+    std::erase(lines, "hit 32");
+    const std::vector<std::string> expected = {"space -1", "buttons -1 0 0", "buttons 0 0 0",
+                                               "space 0", "done"};
+    EXPECT_EQ(lines, expected) << "held once, throughout";
+  }
 }
 
 // A key released while another program has the keyboard never reaches the window: losing
