@@ -159,13 +159,16 @@ MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& lay
   return Inspect(s, layout);
 }
 
-std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int entry) {
-  std::vector<uint8_t> bytes;
-  if (entry < 0 || static_cast<size_t>(entry) >= layout.Entries.size()) return bytes;
+// The file's position moves on only by the bytes really read, which shows a file cut since
+// its layout was checked without a call of its own.
+bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (entry < 0 || static_cast<size_t>(entry) >= layout.Entries.size()) return false;
   const MapDirectoryEntry& e = layout.Entries[static_cast<size_t>(entry)];
   bytes.resize(static_cast<size_t>(e.Size));
-  if (!bytes.empty()) file_get(file, e.Offset + 1, bytes.data(), bytes.size());
-  return bytes;
+  if (bytes.empty()) return true;
+  file_get(file, e.Offset + 1, bytes.data(), bytes.size());
+  return file_position(file) == e.Offset + 1 + e.Size;
 }
 
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,

@@ -30,7 +30,8 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   for (int k = 1; k <= n; ++k) {
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
     if (!MapNameIsPlain(name)) continue;
-    const std::vector<uint8_t> bytes = MapFileReadTexture(file, layout, k - 1);
+    std::vector<uint8_t> bytes;
+    if (!MapFileReadTexture(file, layout, k - 1, bytes)) continue;  // cut: the map's report
     if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
       table(k) = LoadTexture(TexturePath(name));
   }
