@@ -2,6 +2,7 @@
 // reads of the parts a caller wants. The same check serves files on disk and bytes in memory.
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "mapfile/mapfile.h"
 #include "platform/platform.h"
@@ -75,11 +76,16 @@ MapCheck ReadDirectory(const Source& s, MapLayout& m) {
   if (m.Header.TextureDataOffset != names_end) return MAP_BAD_LAYOUT;
   if (m.Header.GridDataOffset != names_end + data_end) return MAP_BAD_LAYOUT;
 
+  // The names lie back to back: one read for all of them, not one for each.
   int64_t at = MAP_HEADER_SIZE + 8 * n;
+  std::string names(static_cast<size_t>(names_end - at), '\0');
+  SourceRead(s, at, names.data(), names.size());
+  size_t from = 0;
   for (MapDirectoryEntry& e : m.Entries) {
-    SourceRead(s, at, e.Name.data(), e.Name.size());
-    at += static_cast<int64_t>(e.Name.size());
+    e.Name.assign(names, from, e.Name.size());
+    from += e.Name.size();
   }
+  at = names_end;
   for (MapDirectoryEntry& e : m.Entries) {
     e.Offset = at;
     at += e.Size;

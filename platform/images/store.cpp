@@ -76,11 +76,25 @@ std::unique_ptr<Image> image_make(int width, int height, int mode) {
   }
 }
 
+// The pixel bytes of every image, kept as images come and go rather than summed at each ask:
+// a map loads its textures one after another, each asking what is left of the budget.
+int64_t held_total = 0;
+
+int64_t texture_cost(int width, int height);
+
+// What an image counts against the budget while it is held, fixed as it comes in.
+void count_in(Image& img) {
+  img.held = int64_t(img.pixels.size()) * 4 +
+             (img.mode == IMAGE_HARDWARE ? texture_cost(img.width, img.height) : 0);
+  held_total += img.held;
+}
+
 Handle image_register(std::unique_ptr<Image> img, bool hardware) {
   if (!img) return -1;
   Handle h = hardware ? handle_take(next_hardware, HARDWARE_FIRST, HARDWARE_LAST)
                       : handle_take(next_software, SOFTWARE_FIRST, SOFTWARE_LAST);
   if (h == -1) return -1;
+  count_in(*img);
   images[h] = std::move(img);
   return h;
 }
@@ -145,6 +159,7 @@ using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // A picture file, open, with what its header declares.
 struct PictureFile {
+  char buffer[4096];  // of a stream over memory; it outlives the stream
   FileHandle file{nullptr, std::fclose};
   int64_t size = 0;
   PictureFormat format = PICTURE_NONE;
@@ -182,6 +197,9 @@ bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, P
   if (count == 0) return false;
   p.file.reset(fmemopen(const_cast<uint8_t*>(bytes), count, "rb"));
   if (!p.file) return false;
+  // A buffer of its own: one the stream made would cost more than decoding a small picture,
+  // and an unbuffered stream flushes the program's output at every read.
+  setvbuf(p.file.get(), p.buffer, _IOFBF, sizeof p.buffer);
   p.size = int64_t(count);
   return picture_check(p, max_bytes, hardware);
 }
@@ -229,6 +247,7 @@ Handle screen_handle() { return screen_image; }
 
 void images_reset() {
   images.clear();
+  held_total = 0;
   pages.clear();
   screen_image = 0;
   screen_w = screen_h = 0;
@@ -259,6 +278,7 @@ void images_reset_keeping_screen() {
   screen->cursor_x = screen->cursor_y = 0;
   screen->transparent_index = fresh.transparent_index;
   if (screen->mode == IMAGE_256) screen->palette = default_palette();
+  count_in(*screen);
   images[handle] = std::move(screen);
   screen_image = handle;
   screen_w = w;
@@ -270,15 +290,7 @@ void images_reset_keeping_screen() {
 
 void image_budget_set(int64_t bytes) { budget = bytes; }
 
-int64_t image_bytes_held() {
-  int64_t held = 0;
-  for (const auto& entry : images) {
-    const Image& img = *entry.second;
-    held += int64_t(img.pixels.size()) * 4;
-    if (img.mode == IMAGE_HARDWARE) held += texture_cost(img.width, img.height);
-  }
-  return held;
-}
+int64_t image_bytes_held() { return held_total; }
 
 Handle image_new(int width, int height, int mode) {
   return image_register(image_make(width, height, mode == IMAGE_256 ? IMAGE_256 : IMAGE_32),
@@ -403,6 +415,7 @@ void image_free(Handle image) {
     return;
   }
   const bool hardware = it->second->mode == IMAGE_HARDWARE;
+  held_total -= it->second->held;
   if (image == screen_image) {
     pages[0] = std::move(it->second);  // the window keeps showing it as page 0
     screen_image = 0;
