@@ -210,7 +210,8 @@ TEST_F(LoadTexturesTest, APipeOrSocketUnderTheNameIsPassedByWithoutWaiting) {
     EXPECT_EQ(TextureList(0).Handle, 1);  // no picture in no bytes
     EXPECT_EQ(ReadFile("TEXTURES/EMPTY 1.PNG"), "");
     EXPECT_LT(TextureList(1).Handle, -1);
-    EXPECT_EQ(fs::symlink_status(made).type(), c.pipe ? fs::file_type::fifo : fs::file_type::socket);
+    EXPECT_EQ(fs::symlink_status(made).type(),
+              c.pipe ? fs::file_type::fifo : fs::file_type::socket);
   }
   EXPECT_TRUE(error_log().empty());
 }

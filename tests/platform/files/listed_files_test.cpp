@@ -23,7 +23,15 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 
 // What stands under "dir/t.png".
 enum Entry {
-  NOTHING, FILE_MINE, LINK_TO_FILE, DANGLING_LINK, LINK_TO_FOLDER, LINK_TO_PIPE, FOLDER, PIPE, SOCKET
+  NOTHING,
+  FILE_MINE,
+  LINK_TO_FILE,
+  DANGLING_LINK,
+  LINK_TO_FOLDER,
+  LINK_TO_PIPE,
+  FOLDER,
+  PIPE,
+  SOCKET
 };
 
 class ListedFiles : public TempFolder {
@@ -74,11 +82,15 @@ TEST_F(ListedFiles, ALookReadsOnlyARegularFileAndNeverWaits) {
     bool regular;
   };
   const Case cases[] = {
-      {"the same bytes", FILE_MINE, true},         {"a link to them", LINK_TO_FILE, true},
+      {"the same bytes", FILE_MINE, true},
+      {"a link to them", LINK_TO_FILE, true},
       {"a link to a missing file", DANGLING_LINK, false},
-      {"a link to a folder", LINK_TO_FOLDER, false}, {"a link to a named pipe", LINK_TO_PIPE, false},
-      {"a folder", FOLDER, false},                 {"a named pipe", PIPE, false},
-      {"a socket", SOCKET, false},                 {"nothing", NOTHING, false},
+      {"a link to a folder", LINK_TO_FOLDER, false},
+      {"a link to a named pipe", LINK_TO_PIPE, false},
+      {"a folder", FOLDER, false},
+      {"a named pipe", PIPE, false},
+      {"a socket", SOCKET, false},
+      {"nothing", NOTHING, false},
   };
   const std::vector<uint8_t> mine = Bytes("mine");
   for (const Case& c : cases) {
@@ -140,7 +152,8 @@ TEST_F(ListedFiles, ANewFileIsNeverMadeOverAnEntryThatStands) {
     Lay(c.entry);
     const fs::file_type before = fs::symlink_status("dir/t.png").type();
     NewFile made = NEW_FILE_FAILED;
-    EXPECT_TRUE(EndsInTime("dir/t.png", [&] { made = file_write_new_at("dir/t.png", bytes.data(), 3); }));
+    EXPECT_TRUE(
+        EndsInTime("dir/t.png", [&] { made = file_write_new_at("dir/t.png", bytes.data(), 3); }));
     EXPECT_EQ(made, c.entry == NOTHING ? NEW_FILE_MADE : NEW_FILE_IN_USE);
     EXPECT_EQ(fs::symlink_status("dir/t.png").type(),
               c.entry == NOTHING ? fs::file_type::regular : before);
