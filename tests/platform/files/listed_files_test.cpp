@@ -1,7 +1,7 @@
 // Files of one folder reached by the names its listing gives: a look at a file never waits and
-// never makes anything, reads only a regular file (through a link too); a file made new is
-// never made over an entry that stands or through a link, and nothing of it stays when it
-// cannot be written whole.
+// never makes anything, and reads only a regular file (through a link too); a file made new is
+// never made over an entry that stands or through a link (one that cannot be written whole is
+// tested with the other writers of new files).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/file_size_limit.h"
 #include "support/pipes_and_sockets.h"
 #include "support/temp_folder.h"
 
@@ -166,21 +165,10 @@ TEST_F(ListedFiles, ANewFileIsNeverMadeOverAnEntryThatStands) {
   EXPECT_TRUE(error_log().empty());
 }
 
-// A write the host refuses part way (the file size limit stands in for a full disk), and a
-// folder that is not there: one report each, and nothing of the file left.
-TEST_F(ListedFiles, ANewFileThatCannotBeWrittenWholeLeavesNothing) {
-  const std::vector<uint8_t> big(100000, 'b'), small(1000, 's');
-  const FileSizeLimit limit = LimitFileSize(4096);
-  const NewFile cut = file_write_new_at("dir/big.bin", big.data(), big.size());
-  const NewFile whole = file_write_new_at("dir/small.bin", small.data(), small.size());
-  EndFileSizeLimit(limit);
-  EXPECT_EQ(cut, NEW_FILE_FAILED);
-  EXPECT_EQ(whole, NEW_FILE_MADE);
+TEST_F(ListedFiles, ANewFileInAFolderThatIsNotThereIsReportedOnce) {
+  const std::vector<uint8_t> bytes = Bytes("new");
+  EXPECT_EQ(file_write_new_at("nofolder/new.bin", bytes.data(), bytes.size()), NEW_FILE_FAILED);
   ASSERT_EQ(error_log().size(), 1u);
-  EXPECT_EQ(error_last(), ERR_PATH_ACCESS);
-  EXPECT_EQ(Entries("dir"), std::vector<std::string>{"small.bin"});
-  EXPECT_EQ(file_write_new_at("nofolder/new.bin", small.data(), small.size()), NEW_FILE_FAILED);
-  EXPECT_EQ(error_log().size(), 2u);
   EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
   EXPECT_FALSE(fs::exists("nofolder"));
 }
