@@ -33,7 +33,7 @@ size_t read_up_to(int fd, uint8_t* into, size_t count) {
 // never held whole beside them). One byte more than `count` is asked for, so a file grown
 // since it was looked at shows as longer.
 void compare_bytes(int fd, const uint8_t* bytes, size_t count, FileMatch& m) {
-  std::vector<uint8_t> piece(std::min(kPiece, count + 1));
+  std::vector<uint8_t> piece(std::min(kPiece, count) + 1);
   uint64_t digest = BYTES_DIGEST_START;
   bool same = true;
   size_t at = 0;
