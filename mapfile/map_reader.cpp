@@ -2,6 +2,7 @@
 // reads of the parts a caller wants. The same check serves files on disk and bytes in memory.
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "mapfile/mapfile.h"
 #include "platform/platform.h"
@@ -75,11 +76,16 @@ MapCheck ReadDirectory(const Source& s, MapLayout& m) {
   if (m.Header.TextureDataOffset != names_end) return MAP_BAD_LAYOUT;
   if (m.Header.GridDataOffset != names_end + data_end) return MAP_BAD_LAYOUT;
 
+  // The names lie back to back: one read for all of them, not one for each.
   int64_t at = MAP_HEADER_SIZE + 8 * n;
+  std::string names(static_cast<size_t>(names_end - at), '\0');
+  SourceRead(s, at, names.data(), names.size());
+  size_t from = 0;
   for (MapDirectoryEntry& e : m.Entries) {
-    SourceRead(s, at, e.Name.data(), e.Name.size());
-    at += static_cast<int64_t>(e.Name.size());
+    e.Name.assign(names, from, e.Name.size());
+    from += e.Name.size();
   }
+  at = names_end;
   for (MapDirectoryEntry& e : m.Entries) {
     e.Offset = at;
     at += e.Size;
@@ -159,13 +165,16 @@ MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& lay
   return Inspect(s, layout);
 }
 
-std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int entry) {
-  std::vector<uint8_t> bytes;
-  if (entry < 0 || static_cast<size_t>(entry) >= layout.Entries.size()) return bytes;
+// The file's position moves on only by the bytes really read, which shows a file cut since
+// its layout was checked without a call of its own.
+bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (entry < 0 || static_cast<size_t>(entry) >= layout.Entries.size()) return false;
   const MapDirectoryEntry& e = layout.Entries[static_cast<size_t>(entry)];
   bytes.resize(static_cast<size_t>(e.Size));
-  if (!bytes.empty()) file_get(file, e.Offset + 1, bytes.data(), bytes.size());
-  return bytes;
+  if (bytes.empty()) return true;
+  file_get(file, e.Offset + 1, bytes.data(), bytes.size());
+  return file_position(file) == e.Offset + 1 + e.Size;
 }
 
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
@@ -209,6 +218,10 @@ std::string MapTextureFileName(const std::string& name) {
   const size_t cut = name.find_last_of(std::string("\\/:\0", 4));
   std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
   return MapNameIsPlain(last) ? last : "texture";
+}
+
+bool MapEntryIsEmptySlot(const MapDirectoryEntry& entry) {
+  return entry.Name.empty() && entry.Size == 0;
 }
 
 int IsMapFile(const std::string& path) {

@@ -38,7 +38,7 @@ struct MapHeader {
 };
 
 struct MapDirectoryEntry {
-  std::string Name;    // raw bytes from the file; see MapNameIsPlain before using it as a file name
+  std::string Name;    // raw bytes from the file; MapTextureFileName makes a file name of it
   int32_t Size = 0;    // bytes of the embedded file
   int64_t Offset = 0;  // where those bytes start in the map file (from 0)
 };
@@ -77,8 +77,10 @@ MapCheck MapFileInspectOpen(int file, MapLayout& layout);
 // "Unsupported MAP format." as one line at the text cursor of the drawing destination.
 int MapFileOpenChecked(const std::string& path, MapLayout& layout);
 
-// The bytes of directory entry `entry` (0 .. N-1) from the open file.
-std::vector<uint8_t> MapFileReadTexture(int file, const MapLayout& layout, int entry);
+// The bytes of directory entry `entry` (0 .. N-1) from the open file, into `bytes`. False when
+// they could not all be read (the file cut since it was checked), with nothing reported: the
+// caller makes one report for the whole map.
+bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vector<uint8_t>& bytes);
 // One layer as w*h values in file order (value j*w + i is file cell (i, j)).
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
                       std::vector<int32_t>& values);
@@ -96,6 +98,9 @@ bool MapNameIsPlain(const std::string& name);
 // part after any "\", "/", ":" or NUL, and "texture" where that part is empty, "." or "..".
 // Two textures that come to one name are told apart as any two of the same name are.
 std::string MapTextureFileName(const std::string& name);
+// The entry written for a place of the texture list that holds no texture: no name and no
+// bytes. It has no file to write and nothing to load, and stays an empty place.
+bool MapEntryIsEmptySlot(const MapDirectoryEntry& entry);
 
 // 1 when the file exists and is an accepted map file (so TextureCount >= 1), else 0.
 int IsMapFile(const std::string& path);

@@ -20,6 +20,7 @@ struct Image {
   // Whether every pixel is opaque: 1 yes, 0 no, -1 not known. Worked out on request
   // (image_opaque) and forgotten whenever the image is handed out for writing (image_get).
   mutable int opaque = -1;
+  int64_t held = 0;  // what it counts against the image budget while held (image_bytes_held)
 };
 
 // The image of a handle: images below -1, pages 0 and above (made on first use at the

@@ -114,6 +114,35 @@ NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& byte
 // Every entry that a name may stand for: those of its folder whose name matches its last
 // component without regard to letter case, links and folders included, in sorted order.
 std::vector<std::string> folder_entries_named(const std::string& name);
+// Files of one folder reached by the names its listing gives: a caller that works through
+// many of them lists the folder once (folder_list) and then names each file by its host path
+// (path_resolve of the folder, "/", the entry as listed), which is used as it stands, so no
+// name is looked up again. Nothing here ever blocks, follows a link to write, or makes a file
+// by reading.
+// Every entry of the named folder, links and folders included, in sorted order; false, with
+// none, when it cannot be read as a folder.
+bool folder_list(const std::string& name, std::vector<std::string>& entries);
+// What a look at the file under a host path found: a link is followed, anything at its end but
+// a regular file (nothing, a folder, a pipe, a socket, a device) is only noted, never read.
+struct FileMatch {
+  bool regular = false;  // a regular file was opened
+  int64_t length = -1;   // its length then
+  bool read = false;     // it was exactly `count` bytes long and they were read
+  bool same = false;     // those bytes are exactly the ones compared with
+  uint64_t digest = 0;   // bytes_digest of the bytes read
+};
+// One open, one look at what was opened, the reads (one for a file of up to 64 KiB) and a close.
+FileMatch file_match(const std::string& host_path, const uint8_t* bytes, size_t count);
+// A digest of bytes that tells files apart without keeping them (64-bit FNV-1a), carried on
+// from `digest` when the bytes come in pieces.
+constexpr uint64_t BYTES_DIGEST_START = 14695981039346656037ull;
+uint64_t bytes_digest(const uint8_t* bytes, size_t count, uint64_t digest = BYTES_DIGEST_START);
+// `bytes` as a new file at the host path, made by this call (never an entry that stands, never
+// through a link), written and closed: for a caller that has found the name free in any letter
+// case by its own listing. NEW_FILE_IN_USE, without an error, when an entry stands under the
+// exact name by then; a file that cannot be made, or written whole, is reported once and
+// nothing of it stays (NEW_FILE_FAILED).
+NewFile file_write_new_at(const std::string& host_path, const uint8_t* bytes, size_t count);
 bool file_exists(const std::string& name);
 bool dir_exists(const std::string& name);
 void dir_make(const std::string& name);
@@ -193,6 +222,9 @@ constexpr Handle HARDWARE_LAST = -16777216;
 
 Handle image_new(int width, int height, int mode = IMAGE_32);
 Handle image_load(const std::string& path, int mode = IMAGE_32);
+// The bytes of a picture file already in memory, decoded as image_load decodes the file: the
+// same formats, the same checks of the size its header declares and the same budget.
+Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode = IMAGE_32);
 // The picture of an image file made width by height pixels as image_put_scaled would draw it
 // into a rectangle of that size; the whole picture is never kept. -1 where image_load gives -1.
 Handle image_load_scaled(const std::string& path, int width, int height);

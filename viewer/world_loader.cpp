@@ -20,10 +20,6 @@ std::string TexturePath(const std::string& name) {
   return std::string(ViewerTextureFolder) + "\\" + MapTextureFileName(name);
 }
 
-// An entry the editor writes for a place in its texture list that holds no texture: no name
-// and no bytes. It has no file to write and nothing to load.
-bool IsEmptySlot(const MapDirectoryEntry& entry) { return entry.Name.empty() && entry.Size == 0; }
-
 // Each texture is written and loaded before the next is written, so two entries of the same
 // name (or of names that come to one file name) each show their own bytes. Its file is made
 // new: whatever stood under the name in the scratch folder, in any letter case, is removed
@@ -39,10 +35,11 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
   for (int k = 1; k <= n; ++k) {
-    if (IsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
+    if (MapEntryIsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
     if (!dir_make_real(ViewerTextureFolder)) break;
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
-    const std::vector<uint8_t> bytes = MapFileReadTexture(file, layout, k - 1);
+    std::vector<uint8_t> bytes;
+    if (!MapFileReadTexture(file, layout, k - 1, bytes)) continue;  // cut: the map's report
     if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
       table(k) = LoadTexture(TexturePath(name));
   }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "editor/model/file_open_checked.h"
 #include "editor/model/grid_rows.h"
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
@@ -22,50 +21,40 @@ void PrintHeaderLines(const MapHeader& h) {
   frame_display();
 }
 
-constexpr size_t kFilePiece = size_t(1) << 16;
+const char* const kTextureFolder = "TEXTURES\\";
 
-// FNV-1a, carried on from `hash`: tells files apart without keeping their bytes.
-uint64_t ContentHash(const uint8_t* bytes, size_t count, uint64_t hash = 14695981039346656037ull) {
-  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
-
-struct FileBytesRead {
-  bool opened = false;  // a failed open has been reported
-  uint64_t hash = 0;
-  bool same = false;  // the bytes equal those compared with
+// What one load knows of the texture folder, from one listing of it: every entry by its name
+// in capitals, each list in sorted order, joined by the files the load makes. An entry made by
+// another program meanwhile shows where the exclusive create finds its name taken; one made in
+// other letter case is not seen, and can only stand beside a texture, never be replaced by it.
+struct TextureFolder {
+  bool made = false;  // the folder is there
+  std::string host;   // its host path, before each entry's name
+  std::map<std::string, std::vector<std::string>> entries;
 };
 
-// The first `bytes.size()` bytes of the file at `path`, read a piece at a time (the file is
-// the user's, of any size): their hash, and whether they equal `bytes`. Opened for reading
-// only, so that an entry gone or become a dangling link meanwhile is never made.
-FileBytesRead ReadFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const size_t length = bytes.size();
-  FileBytesRead r;
-  int file = file_number_next();
-  if (!FileOpenChecked(path, FILE_INPUT, file)) return r;
-  r.opened = true;
-  r.hash = ContentHash(nullptr, 0);
-  r.same = true;
-  std::vector<uint8_t> piece(std::min(kFilePiece, length));
-  for (size_t at = 0; at < length; at += kFilePiece) {
-    const size_t count = std::min(kFilePiece, length - at);
-    file_get(file, static_cast<int64_t>(at) + 1, piece.data(), count);
-    r.hash = ContentHash(piece.data(), count, r.hash);
-    r.same = r.same && std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count),
-                                  bytes.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  file_close(file);
-  return r;
+TextureFolder ListTextureFolder() {
+  TextureFolder f;
+  // A folder that cannot be made is reported once, not again for every texture.
+  f.made = MakeTextureFolder();
+  if (!f.made) return f;
+  f.host = path_resolve("TEXTURES") + "/";
+  std::vector<std::string> names;
+  folder_list("TEXTURES", names);  // none when it cannot be read: each create then finds out
+  for (std::string& name : names) f.entries[string_upper(name)].push_back(std::move(name));
+  return f;
 }
 
-// Whether the file at `path` holds exactly `bytes`.
-bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (file_stamp(path).Length != static_cast<int64_t>(bytes.size())) return false;
-  return ReadFileBytes(path, bytes).same;
+void NoteEntry(TextureFolder& f, const std::string& entry) {
+  std::vector<std::string>& named = f.entries[string_upper(entry)];
+  named.insert(std::upper_bound(named.begin(), named.end(), entry), entry);
 }
 
-using ContentKey = std::pair<int64_t, uint64_t>;  // length, hash
+using ContentKey = std::pair<int64_t, uint64_t>;  // length, digest
+
+ContentKey KeyOf(const std::vector<uint8_t>& bytes) {
+  return {static_cast<int64_t>(bytes.size()), bytes_digest(bytes.data(), bytes.size())};
+}
 
 // One entry of the folder under a numbered name, as it is spelt there: a name may stand
 // several times in other letter case, each entry with its own bytes.
@@ -74,128 +63,130 @@ struct ChainFile {
   std::string entry;
 };
 
-// What one load has learnt of the files under one texture name and its numbered names
+// What one load has learnt of the entries under one texture name and its numbered names
 // (letter case aside). A map may repeat a name any number of times with other bytes: each
-// file is then looked at and read once per load, not once for every entry of that name.
+// entry is then looked at and read once per load, not once for every texture of that name.
 struct NameChain {
   float next = 0;  // the first number not looked at; every name below it is in use
-  std::multimap<ContentKey, ChainFile> read;  // files whose bytes are known by their key
-  std::multimap<int64_t, ChainFile> unread;   // the other files, by length
+  std::vector<ChainFile> unseen;                // entries in use, not looked at yet
+  std::multimap<int64_t, ChainFile> unread;     // regular files by length, bytes not read
+  std::multimap<ContentKey, ChainFile> read;    // regular files whose bytes are known by key
 };
 using NameChains = std::map<std::string, NameChain>;
 
-const char* const kTextureFolder = "TEXTURES\\";
-
-std::string TexturePath(const std::string& name, float number) {
-  return kTextureFolder + NumberedFileName(name, number);
-}
-
-// The path of a chain's file as a map entry of `name` names it: in the entry's own spelling
-// when that leads to the file, else in the file's.
-std::string ChainFilePath(const std::string& name, const ChainFile& f) {
-  const std::string own = TexturePath(name, f.number), exact = kTextureFolder + f.entry;
-  return path_resolve(own) == path_resolve(exact) ? own : exact;
-}
-
-ContentKey KeyOf(const std::vector<uint8_t>& bytes) {
-  return {static_cast<int64_t>(bytes.size()), ContentHash(bytes.data(), bytes.size())};
+// The path of a chain's file as a texture of `name` names it: in the texture's own spelling
+// when that leads to the file (the exact entry, else the first of the name in other case),
+// else in the file's.
+std::string ChainFilePath(const TextureFolder& folder, const std::string& name,
+                          const ChainFile& f) {
+  const std::string own = NumberedFileName(name, f.number);
+  const auto named = folder.entries.find(string_upper(own));
+  bool leads = own == f.entry;
+  if (named != folder.entries.end() && !named->second.empty() &&
+      !std::binary_search(named->second.begin(), named->second.end(), own))
+    leads = named->second.front() == f.entry;
+  return kTextureFolder + (leads ? own : f.entry);
 }
 
 // The path of a file of the chain that holds `bytes` (whose key is `key`); "" when none does.
-// A file of their length not read yet is read now, once: compared while it is hashed.
-std::string FindHolder(NameChain& c, const std::string& name, const std::vector<uint8_t>& bytes,
-                       const ContentKey& key) {
+// A file whose key matches is compared whole, as it may have changed since; every other entry
+// is looked at once, and read only when it is a regular file of the texture's length.
+std::string FindHolder(const TextureFolder& folder, NameChain& c, const std::string& name,
+                       const std::vector<uint8_t>& bytes, const ContentKey& key) {
   auto [first, last] = c.read.equal_range(key);
   for (auto it = first; it != last; ++it)
-    if (FileHolds(kTextureFolder + it->second.entry, bytes)) return ChainFilePath(name, it->second);
+    if (file_match(folder.host + it->second.entry, bytes.data(), bytes.size()).same)
+      return ChainFilePath(folder, name, it->second);
+  std::vector<ChainFile> look;
   auto [from, to] = c.unread.equal_range(key.first);
-  while (from != to) {
-    const ChainFile f = from->second;
-    from = c.unread.erase(from);
-    const FileBytesRead r = ReadFileBytes(kTextureFolder + f.entry, bytes);
-    if (!r.opened) continue;
-    c.read.emplace(ContentKey{key.first, r.hash}, f);
-    if (r.same) return ChainFilePath(name, f);
+  for (auto it = from; it != to; ++it) look.push_back(std::move(it->second));
+  c.unread.erase(from, to);
+  for (ChainFile& f : c.unseen) look.push_back(std::move(f));
+  c.unseen.clear();
+  for (size_t k = 0; k < look.size(); ++k) {
+    const FileMatch m = file_match(folder.host + look[k].entry, bytes.data(), bytes.size());
+    if (!m.regular) continue;  // nothing, a folder, a pipe...: in use, and never a holder
+    if (!m.read) {
+      c.unread.emplace(m.length, look[k]);
+      continue;
+    }
+    c.read.emplace(ContentKey{m.length, m.digest}, look[k]);
+    if (!m.same) continue;
+    c.unseen.insert(c.unseen.end(), look.begin() + static_cast<std::ptrdiff_t>(k) + 1, look.end());
+    return ChainFilePath(folder, name, look[k]);
   }
   return "";
 }
 
-// Every entry under the chain's next name, in any letter case, is in use: a link too, whether
-// or not it leads anywhere, and a folder. Those that read as files are kept to be compared.
-void NoteEntriesInUse(NameChain& c, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    const int64_t length = file_stamp(kTextureFolder + entry).Length;
-    if (length >= 0) c.unread.emplace(length, ChainFile{c.next, entry});
-  }
-}
-
 struct TextureTarget {
-  std::string path;
-  bool present = false;  // the file already holds the texture's bytes
+  std::string path;   // as the texture list names it
+  std::string entry;  // the free name, when no file holds the bytes yet
+  bool present = false;
 };
 
 // Where a texture goes: the first of its name and its numbered names that is free or already
-// holds exactly its bytes. The folder's files are the user's; none is replaced.
-TextureTarget TextureTargetFor(NameChains& chains, const std::string& name,
-                               const std::vector<uint8_t>& bytes) {
-  NameChain& c = chains[string_upper(name)];
-  const ContentKey key = KeyOf(bytes);
+// holds exactly its bytes. Every entry under a name, in any letter case, is in use: a link
+// too, whether or not it leads anywhere, and a folder. The folder's files are the user's; none
+// is replaced.
+TextureTarget TextureTargetFor(const TextureFolder& folder, NameChain& c, const std::string& name,
+                               const std::vector<uint8_t>& bytes, const ContentKey& key) {
   TextureTarget t;
   for (;; c.next += 1) {
-    t.path = FindHolder(c, name, bytes, key);
+    t.path = FindHolder(folder, c, name, bytes, key);
     if (!t.path.empty()) {
       t.present = true;
       return t;
     }
-    t.path = TexturePath(name, c.next);
-    const std::vector<std::string> entries = folder_entries_named(t.path);
-    if (entries.empty()) return t;
-    NoteEntriesInUse(c, entries);
+    t.entry = NumberedFileName(name, c.next);
+    t.path = kTextureFolder + t.entry;
+    const auto named = folder.entries.find(string_upper(t.entry));
+    if (named == folder.entries.end() || named->second.empty()) return t;
+    for (const std::string& entry : named->second) c.unseen.push_back({c.next, entry});
   }
-}
-
-// The file just written under the chain's next number: a later entry of the same name and
-// bytes finds it.
-void NoteWritten(NameChains& chains, const std::string& name, const std::vector<uint8_t>& bytes) {
-  NameChain& c = chains[string_upper(name)];
-  c.read.emplace(KeyOf(bytes), ChainFile{c.next, NumberedFileName(name, c.next)});
-  c.next += 1;
 }
 
 // Where a texture stands once written or found; "" when its file could not be written. A
-// name found taken only by the write (made meanwhile, or in a folder that cannot be listed)
-// passes on to the next number.
-std::string PlaceTexture(NameChains& chains, const std::string& name,
+// name found taken only by the create (made meanwhile, or in a folder that cannot be listed)
+// is in use like any other entry.
+std::string PlaceTexture(TextureFolder& folder, NameChains& chains, const std::string& name,
                          const std::vector<uint8_t>& bytes) {
+  NameChain& c = chains[string_upper(name)];
+  const ContentKey key = KeyOf(bytes);
   for (;;) {
-    const TextureTarget target = TextureTargetFor(chains, name, bytes);
+    const TextureTarget target = TextureTargetFor(folder, c, name, bytes, key);
     if (target.present) return target.path;
     // Made new under a free name: never opened through a link or over an entry that stands.
-    switch (file_write_new(target.path, bytes)) {
-      case NEW_FILE_MADE: NoteWritten(chains, name, bytes); return target.path;
+    switch (file_write_new_at(folder.host + target.entry, bytes.data(), bytes.size())) {
+      case NEW_FILE_MADE:
+        NoteEntry(folder, target.entry);
+        // A later texture of the same name and bytes finds it.
+        c.read.emplace(key, ChainFile{c.next, target.entry});
+        c.next += 1;
+        return target.path;
       case NEW_FILE_FAILED: return "";
-      case NEW_FILE_IN_USE: chains[string_upper(name)].next += 1; break;
+      case NEW_FILE_IN_USE: NoteEntry(folder, target.entry); break;
     }
   }
 }
 
-// Each usable texture written out into "TEXTURES", or found there already; answers the paths,
-// "" where the name was refused or its file could not be written.
-std::vector<std::string> ExtractTextures(int file, const MapLayout& m) {
-  // A folder that cannot be made is reported once, not again for every texture.
-  const bool folder = MakeTextureFolder();
-  std::vector<std::string> paths;
+// Each texture of the map written into "TEXTURES" (under a file name made from its name,
+// which need not be one a folder can hold), or found there already, and its image decoded
+// from the bytes in hand. A texture whose bytes could not all be read (the file cut since it
+// was checked) or whose file could not be written has no path and no image.
+std::vector<TextureEntry> LoadTextures(int file, const MapLayout& m) {
+  TextureFolder folder = ListTextureFolder();
+  std::vector<TextureEntry> loaded(m.Entries.size());
   NameChains chains;
-  for (size_t k = 0; k < m.Entries.size(); ++k) {
-    const std::string& name = m.Entries[k].Name;
-    if (!folder || !MapNameIsPlain(name)) {
-      paths.emplace_back();
-      continue;
-    }
-    std::vector<uint8_t> bytes = MapFileReadTexture(file, m, static_cast<int>(k));
-    paths.push_back(PlaceTexture(chains, name, bytes));
+  std::vector<uint8_t> bytes;
+  for (size_t k = 0; k < loaded.size() && folder.made; ++k) {
+    // An empty slot stays one, so that the map saves again as it was.
+    if (MapEntryIsEmptySlot(m.Entries[k])) continue;
+    if (!MapFileReadTexture(file, m, static_cast<int>(k), bytes)) continue;
+    TextureEntry& e = loaded[k];
+    e.FilePath = PlaceTexture(folder, chains, MapTextureFileName(m.Entries[k].Name), bytes);
+    if (!e.FilePath.empty()) e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
   }
-  return paths;
+  return loaded;
 }
 
 // The old textures' images go with the entries that held them.
@@ -213,13 +204,12 @@ void FreeOldTextures() {
 // A texture that does not load has no image, yet its cells must still name it when the map
 // is saved: each such entry takes a number of its own, from 1 up in list order, which its
 // cells hold as they would hold a handle. Only handles below -1 are ever drawn or freed.
-void RebuildTextureList(const std::vector<std::string>& paths) {
-  array_redim(TextureList, 0, static_cast<int>(paths.size()) - 1);
+void RebuildTextureList(const std::vector<TextureEntry>& loaded) {
+  array_redim(TextureList, 0, static_cast<int>(loaded.size()) - 1);
   int32_t not_loaded = 0;
-  for (size_t k = 0; k < paths.size(); ++k) {
+  for (size_t k = 0; k < loaded.size(); ++k) {
     TextureEntry& e = TextureList(static_cast<int>(k));
-    e.FilePath = paths[k];
-    e.Handle = paths[k].empty() ? -1 : LoadTextureImage(paths[k]);
+    e = loaded[k];
     if (e.Handle >= -1) e.Handle = ++not_loaded;
   }
 }
@@ -374,19 +364,24 @@ void FillGrids(GridFill& f) {
 
 }  // namespace
 
-int32_t LoadTextureImage(const std::string& path) { return image_load(path, IMAGE_32); }
-
 void LoadMap(const std::string& path) {
   PLACE();
   MapLayout m;
   const int file = MapFileOpenChecked(path, m);
   if (file == 0) return;
-  // The whole layout has been checked against the file's length: from here on every read
-  // lies inside the file, and no count from it can ask for more than the file holds.
+  LoadMapFromOpenFile(file, m);
+}
+
+void LoadMapFromOpenFile(int file, const MapLayout& m) {
+  const PlaceScope place("LoadMap");
+  // The whole layout has been checked against the file's length: from here on every read lies
+  // inside the file as it was, and no count from it can ask for more than the file held. A
+  // file cut since reads short: its textures past the cut are not written, and its cells,
+  // read as 0, make the one report for the map.
   PrintHeaderLines(m.Header);
-  std::vector<std::string> paths = ExtractTextures(file, m);
+  // The old textures go first: the new ones' images count against the budget alone.
   FreeOldTextures();
-  RebuildTextureList(paths);
+  RebuildTextureList(LoadTextures(file, m));
   const int w = m.GridWidth, h = m.GridHeight;
   SizeGrids(w, h);
   GridFill fill;

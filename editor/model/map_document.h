@@ -22,12 +22,15 @@ std::string FileNameOfPath(const std::string& path);
 std::string NumberedFileName(const std::string& name, float number);
 
 // Loads a map file into the model: its textures are written into "TEXTURES" and loaded, the
-// grids take the map's size and cells. A file already in the folder is never replaced: a
-// texture whose name holds other bytes goes under its next free numbered name. A missing
-// file changes nothing; a file that is not a whole, consistent map prints "Unsupported MAP
-// format." and changes nothing.
+// grids take the map's size and cells. A texture goes under its name, or one made from it
+// where no folder could hold the name (MapTextureFileName). A file already in the folder is
+// never replaced: a texture whose name holds other bytes goes under its next free numbered
+// name. A missing file changes nothing; a file that is not a whole, consistent map prints
+// "Unsupported MAP format." and changes nothing.
 void LoadMap(const std::string& path);
-int32_t LoadTextureImage(const std::string& path);
+// LoadMap from its checked open on: `file` holds a map whose layout MapFileOpenChecked took
+// into `layout`; it is closed. Its errors are placed in "LoadMap".
+void LoadMapFromOpenFile(int file, const MapLayout& layout);
 
 // Makes the texture folder "TEXTURES" when it is missing (a failure is reported once, by the
 // folder operation); true when the folder is there.

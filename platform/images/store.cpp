@@ -76,11 +76,25 @@ std::unique_ptr<Image> image_make(int width, int height, int mode) {
   }
 }
 
+// The pixel bytes of every image, kept as images come and go rather than summed at each ask:
+// a map loads its textures one after another, each asking what is left of the budget.
+int64_t held_total = 0;
+
+int64_t texture_cost(int width, int height);
+
+// What an image counts against the budget while it is held, fixed as it comes in.
+void count_in(Image& img) {
+  img.held = int64_t(img.pixels.size()) * 4 +
+             (img.mode == IMAGE_HARDWARE ? texture_cost(img.width, img.height) : 0);
+  held_total += img.held;
+}
+
 Handle image_register(std::unique_ptr<Image> img, bool hardware) {
   if (!img) return -1;
   Handle h = hardware ? handle_take(next_hardware, HARDWARE_FIRST, HARDWARE_LAST)
                       : handle_take(next_software, SOFTWARE_FIRST, SOFTWARE_LAST);
   if (h == -1) return -1;
+  count_in(*img);
   images[h] = std::move(img);
   return h;
 }
@@ -145,21 +159,16 @@ using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // A picture file, open, with what its header declares.
 struct PictureFile {
+  char buffer[4096];  // of a stream over memory; it outlives the stream
   FileHandle file{nullptr, std::fclose};
   int64_t size = 0;
   PictureFormat format = PICTURE_NONE;
   PictureHeader header;
 };
 
-// Opens a picture file whose 32-bit pixels fit `max_bytes` of the budget, judged from its
-// header before anything is decoded; false for anything else.
-bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& p,
-                  bool hardware = false) {
-  if (!is_regular_file(host_path)) return false;
-  p.file.reset(std::fopen(host_path.c_str(), "rb"));
-  struct stat st;
-  if (!p.file || fstat(fileno(p.file.get()), &st) != 0) return false;
-  p.size = int64_t(st.st_size);
+// Whether the picture open in `p` (at its start, `p.size` bytes) has 32-bit pixels that fit
+// `max_bytes` of the budget, judged from its header before anything is decoded.
+bool picture_check(PictureFile& p, int64_t max_bytes, bool hardware) {
   p.format = picture_format(p.file.get());
   PictureHeader& h = p.header;
   if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
@@ -168,6 +177,31 @@ bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& 
          h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
          within_budget(image_cost(h.width, h.height, hardware), max_bytes) &&
          image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
+}
+
+// Opens a picture file that picture_check accepts; false for anything else.
+bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& p,
+                  bool hardware = false) {
+  if (!is_regular_file(host_path)) return false;
+  p.file.reset(std::fopen(host_path.c_str(), "rb"));
+  struct stat st;
+  if (!p.file || fstat(fileno(p.file.get()), &st) != 0) return false;
+  p.size = int64_t(st.st_size);
+  return picture_check(p, max_bytes, hardware);
+}
+
+// The same for a picture file's bytes in memory, read through a stream of their own: the
+// readers take a stream, and one over memory seeks and reads without a system call.
+bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, PictureFile& p,
+                        bool hardware) {
+  if (count == 0) return false;
+  p.file.reset(fmemopen(const_cast<uint8_t*>(bytes), count, "rb"));
+  if (!p.file) return false;
+  // A buffer of its own: one the stream made would cost more than decoding a small picture,
+  // and an unbuffered stream flushes the program's output at every read.
+  setvbuf(p.file.get(), p.buffer, _IOFBF, sizeof p.buffer);
+  p.size = int64_t(count);
+  return picture_check(p, max_bytes, hardware);
 }
 
 }  // namespace
@@ -213,6 +247,7 @@ Handle screen_handle() { return screen_image; }
 
 void images_reset() {
   images.clear();
+  held_total = 0;
   pages.clear();
   screen_image = 0;
   screen_w = screen_h = 0;
@@ -243,6 +278,7 @@ void images_reset_keeping_screen() {
   screen->cursor_x = screen->cursor_y = 0;
   screen->transparent_index = fresh.transparent_index;
   if (screen->mode == IMAGE_256) screen->palette = default_palette();
+  count_in(*screen);
   images[handle] = std::move(screen);
   screen_image = handle;
   screen_w = w;
@@ -254,15 +290,7 @@ void images_reset_keeping_screen() {
 
 void image_budget_set(int64_t bytes) { budget = bytes; }
 
-int64_t image_bytes_held() {
-  int64_t held = 0;
-  for (const auto& entry : images) {
-    const Image& img = *entry.second;
-    held += int64_t(img.pixels.size()) * 4;
-    if (img.mode == IMAGE_HARDWARE) held += texture_cost(img.width, img.height);
-  }
-  return held;
-}
+int64_t image_bytes_held() { return held_total; }
 
 Handle image_new(int width, int height, int mode) {
   return image_register(image_make(width, height, mode == IMAGE_256 ? IMAGE_256 : IMAGE_32),
@@ -284,13 +312,8 @@ void pixels_make(std::vector<uint32_t>& pixels, size_t count) {
   pixels.resize(count);
 }
 
-}  // namespace
-
-// The picture is decoded row by row straight into the storage it is kept in.
-bool image_decode_file(const std::string& host_path, int& width, int& height,
-                       std::vector<uint32_t>& argb, int64_t max_bytes, bool hardware) {
-  PictureFile p;
-  if (!picture_open(host_path, max_bytes, p, hardware)) return false;
+// The picture of an open file decoded row by row straight into the storage it is kept in.
+bool picture_decode(PictureFile& p, int& width, int& height, std::vector<uint32_t>& argb) {
   const int w = p.header.width, h = p.header.height;
   try {
     pixels_make(argb, size_t(w) * size_t(h));
@@ -308,18 +331,38 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
   return true;
 }
 
+// An image of a picture that picture_open or picture_open_bytes has accepted, in `mode`.
+Handle picture_load(PictureFile& p, bool hardware) {
+  auto img = std::make_unique<Image>();
+  if (!picture_decode(p, img->width, img->height, img->pixels)) return -1;
+  if (hardware) img->mode = IMAGE_HARDWARE;
+  return image_register(std::move(img), hardware);
+}
+
+}  // namespace
+
+bool image_decode_file(const std::string& host_path, int& width, int& height,
+                       std::vector<uint32_t>& argb, int64_t max_bytes, bool hardware) {
+  PictureFile p;
+  return picture_open(host_path, max_bytes, p, hardware) && picture_decode(p, width, height, argb);
+}
+
 // Only 32-bit images are loaded, as hardware images when that mode is asked for (what a copy
 // in that mode would give, without holding the picture twice); other modes are accepted for
 // the callers' sake.
 Handle image_load(const std::string& path, int mode) {
   if (path.empty()) return -1;
-  auto img = std::make_unique<Image>();
   const bool hardware = mode == IMAGE_HARDWARE;
-  if (!image_decode_file(path_resolve(path), img->width, img->height, img->pixels, budget_left(),
-                         hardware))
-    return -1;
-  if (hardware) img->mode = IMAGE_HARDWARE;
-  return image_register(std::move(img), hardware);
+  PictureFile p;
+  if (!picture_open(path_resolve(path), budget_left(), p, hardware)) return -1;
+  return picture_load(p, hardware);
+}
+
+Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode) {
+  const bool hardware = mode == IMAGE_HARDWARE;
+  PictureFile p;
+  if (!picture_open_bytes(bytes, count, budget_left(), p, hardware)) return -1;
+  return picture_load(p, hardware);
 }
 
 // Each pixel takes the picture's pixel that image_put_scaled would draw there (the one nearest
@@ -372,6 +415,7 @@ void image_free(Handle image) {
     return;
   }
   const bool hardware = it->second->mode == IMAGE_HARDWARE;
+  held_total -= it->second->held;
   if (image == screen_image) {
     pages[0] = std::move(it->second);  // the window keeps showing it as page 0
     screen_image = 0;

@@ -1,12 +1,16 @@
 // "Load Map" and the texture folder: a received map never replaces a file of the user's; its
 // textures are found there when the bytes already stand under the name, or go under the next
-// free numbered name; a texture file that cannot be written costs one box and nothing else.
+// free numbered name; nothing but a regular file is ever read there, and nothing waits; a
+// texture file that cannot be written costs one box and nothing else, and one whose bytes the
+// map no longer holds whole is not written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <map>
 
 #include "support/file_size_limit.h"
+#include "support/pipes_and_sockets.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
@@ -175,6 +179,85 @@ TEST_F(LoadTexturesTest, ALinkUnderTheNameIsNeverWrittenThrough) {
     EXPECT_EQ(ReadFile("elsewhere/theirs.png"), kTheirs);
   }
   EXPECT_TRUE(error_log().empty());
+}
+
+// A named pipe or a socket under a texture's name is in use, and never read: a pipe with no
+// writer would hold an open for reading for good. The texture goes under the next name.
+TEST_F(LoadTexturesTest, APipeOrSocketUnderTheNameIsPassedByWithoutWaiting) {
+  struct Case {
+    const char* what;
+    bool link;  // the entry is a link to what is made elsewhere
+    bool pipe;  // a named pipe, else a socket
+  };
+  const Case cases[] = {{"a named pipe", false, true},
+                        {"a link to a named pipe", true, true},
+                        {"a socket", false, false}};
+  fs::create_directory("elsewhere");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyTextureFolder();
+    fs::remove_all("elsewhere/empty.png");
+    const std::string made = c.link ? "elsewhere/empty.png" : "TEXTURES/empty.png";
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(made.c_str(), 0666), 0);
+    } else {
+      MakeSocket(made);
+    }
+    if (c.link) fs::create_symlink(fs::absolute(made), "TEXTURES/empty.png");
+    // A 0-byte texture: the length a pipe shows.
+    EXPECT_TRUE(EndsInTime(made, [] { LoadTextures({{"EMPTY.PNG", ""}, {"b.bmp", kMine}}); }));
+    EXPECT_EQ(TextureList(0).FilePath, "TEXTURES\\EMPTY 1.PNG");
+    EXPECT_EQ(TextureList(0).Handle, 1);  // no picture in no bytes
+    EXPECT_EQ(ReadFile("TEXTURES/EMPTY 1.PNG"), "");
+    EXPECT_LT(TextureList(1).Handle, -1);
+    EXPECT_EQ(fs::symlink_status(made).type(),
+              c.pipe ? fs::file_type::fifo : fs::file_type::socket);
+  }
+  EXPECT_TRUE(error_log().empty());
+}
+
+// A map cut by another program while it loads (here between its checked open and the rest of
+// the load): a texture whose bytes are not all there any more is not written, not even in
+// part, and the map costs one report, for the cells that went with the cut.
+TEST_F(LoadTexturesTest, AMapCutWhileItLoadsWritesOnlyTexturesReadWhole) {
+  const std::string kBig = SmallBmp(4, 8, 8);
+  // The three textures' bytes start after the header, the tables and the names.
+  const uintmax_t first = 21 + 8 * 3 + 15, second = first + kMine.size(),
+                  third = second + kBig.size(), grid = third + kOther.size();
+  struct Case {
+    const char* what;
+    uintmax_t length;  // of the file, once cut
+    size_t whole;      // textures before the cut
+  };
+  const Case cases[] = {{"inside the second texture", second + kBig.size() / 2, 1},
+                        {"right after the first texture", second, 1},
+                        {"inside the first texture", first + 10, 0},
+                        {"inside the grid", grid + 20, 3}};
+  const std::vector<std::pair<std::string, std::string>> textures{
+      {"a.bmp", kMine}, {"b.bmp", kBig}, {"c.bmp", kOther}};
+  std::vector<int32_t> wall{1, 2, 3, 1, 2, 3}, none(6, -1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyTextureFolder();
+    error_log_clear();
+    WriteFile("m.map", MakeMap(textures, 6, 3, 2, wall, none, none));
+    MapLayout m;
+    const int file = MapFileOpenChecked("m.map", m);
+    ASSERT_NE(file, 0);
+    fs::resize_file("m.map", c.length);
+    LoadMapFromOpenFile(file, m);
+    std::map<std::string, std::string> want;
+    for (size_t k = 0; k < c.whole; ++k) want[textures[k].first] = textures[k].second;
+    EXPECT_EQ(Folder(), want);
+    for (size_t k = 0; k < 3; ++k) {
+      const TextureEntry& e = TextureList(static_cast<int>(k));
+      EXPECT_EQ(e.FilePath, k < c.whole ? "TEXTURES\\" + textures[k].first : "") << k;
+      EXPECT_EQ(e.Handle < -1, k < c.whole) << k;
+    }
+    ASSERT_EQ(error_log().size(), 1u);
+    EXPECT_EQ(error_log()[0].place, "LoadMap");
+    EXPECT_EQ(file_number_next(), 1);  // the map is closed
+  }
 }
 
 // Textures of one map whose names match without regard to case: each keeps its own bytes.

@@ -125,31 +125,84 @@ TEST_F(SaveLoadTest, LoadPrintsTheHeaderLinesAndPresentsThem) {
   EXPECT_EQ(TextureList.count(), 1);
 }
 
-TEST_F(SaveLoadTest, RefusedNamesWriteNothingAndKeepTheRestInPlace) {
-  std::vector<int32_t> wall{1, 2, 3, 4, 5, 6};
-  std::vector<int32_t> none(6, -1);
+// The texture bytes each painted cell of a saved map names, wall, floor and ceiling layer in
+// turn ("" for an empty cell).
+std::vector<std::string> CellTextures(const std::string& map) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(map.data());
+  MapLayout m;
+  EXPECT_EQ(MapFileInspectBytes(bytes, map.size(), m), MAP_OK);
+  std::vector<std::string> cells;
+  for (MapLayer layer : {LAYER_WALL, LAYER_FLOOR, LAYER_CEILING}) {
+    std::vector<int32_t> values;
+    MapFileLayerFromBytes(bytes, m, layer, values);
+    for (int32_t v : values) {
+      if (v < 1 || v > static_cast<int32_t>(m.Entries.size())) {
+        cells.emplace_back();
+        continue;
+      }
+      const MapDirectoryEntry& e = m.Entries[static_cast<size_t>(v - 1)];
+      cells.push_back(map.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)));
+    }
+  }
+  return cells;
+}
+
+// Names that no folder can hold as they stand: each texture goes under its last part, or
+// "texture", numbered where that name holds other bytes, inside the texture folder; it loads
+// like any other, and a save gives back every texture's bytes and every cell. A nameless
+// entry without bytes is the empty slot a fresh list saves, and stays one.
+TEST_F(SaveLoadTest, NamesNoFolderCanHoldGoUnderNamesMadeFromThem) {
+  struct Case {
+    std::string name, bytes;
+    std::string file;  // in "TEXTURES"; "" for none
+    bool picture;      // whether the bytes decode
+  };
+  const Case cases[] = {
+      {"sub/y.png", SmallBmp(1), "y.png", true},   {"C:x.png", SmallBmp(2), "x.png", true},
+      {"..", SmallBmp(3), "texture", true},        {"/abs.png", SmallBmp(4), "abs.png", true},
+      {"\\back.png", SmallBmp(5), "back.png", true}, {"", SmallBmp(6), "texture 1", true},
+      {"plain.png", SmallBmp(7), "plain.png", true}, {"a/b", "CCCC", "b", false},
+      {"a\\b", "BBBB", "b 1", false},              {"c:d", "DDDD", "d", false},
+      {"", "", "", false},                         {"ok2.bmp", SmallBmp(9), "ok2 1.bmp", true},
+  };
   std::filesystem::create_directory("TEXTURES");
   WriteFile("TEXTURES/ok2.bmp", "old bytes");
-  WriteFile("m.map", MakeMap({{"..", "AAAA"},
-                              {"a\\b", "BBBB"},
-                              {"a/b", "CCCC"},
-                              {"c:d", "DDDD"},
-                              {"", ""},
-                              {"ok2.bmp", SmallBmp(9)}},
-                             6, 3, 2, wall, none, none));
+  std::vector<std::pair<std::string, std::string>> textures;
+  for (const Case& c : cases) textures.push_back({c.name, c.bytes});
+  std::vector<int32_t> wall(12), floor(12, -1), none(12, -1);
+  for (int k = 0; k < 12; ++k) wall[static_cast<size_t>(k)] = k + 1;
+  floor[0] = 12;
+  floor[11] = 1;
+  const std::string map = MakeMap(textures, 14, 4, 3, wall, floor, none);
+  WriteFile("m.map", map);
   LoadMap("m.map");
-  EXPECT_EQ(TextureFiles(), (std::vector<std::string>{"ok2 1.bmp", "ok2.bmp"}));
-  EXPECT_EQ(ReadFile("TEXTURES/ok2.bmp"), "old bytes");  // the folder's own file stays
-  EXPECT_EQ(ReadFile("TEXTURES/ok2 1.bmp"), SmallBmp(9));
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(TextureList(i).Handle, i + 1);
-    EXPECT_EQ(TextureList(i).FilePath, "");
+
+  std::vector<std::string> files{"ok2.bmp"};
+  int not_loaded = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const TextureEntry& e = TextureList(static_cast<int>(k));
+    EXPECT_EQ(e.FilePath, c.file.empty() ? "" : "TEXTURES\\" + c.file) << c.name;
+    if (c.picture) {
+      EXPECT_LT(e.Handle, -1) << c.name;
+    } else {
+      EXPECT_EQ(e.Handle, ++not_loaded) << c.name;
+    }
+    if (c.file.empty()) continue;
+    EXPECT_EQ(ReadFile("TEXTURES/" + c.file), c.bytes) << c.name;
+    files.push_back(c.file);
   }
-  EXPECT_LT(TextureList(5).Handle, -1);
-  EXPECT_EQ(WallGrid(3, 2), TextureList(5).Handle);
-  EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
-  EXPECT_FALSE(std::filesystem::exists("b"));
-  EXPECT_FALSE(std::filesystem::exists("d"));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(TextureFiles(), files);
+  EXPECT_EQ(ReadFile("TEXTURES/ok2.bmp"), "old bytes");  // the folder's own file stays
+  for (const char* outside : {"sub", "a", "b", "d", "y.png", "abs.png", "back.png"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside))) << outside;
+  EXPECT_EQ(WallGrid(4, 3), TextureList(11).Handle);
+  EXPECT_EQ(FloorGrid(1, 1), TextureList(11).Handle);
+  EXPECT_TRUE(error_log().empty());
+
+  const std::string saved = Save("back.MAP");
+  EXPECT_EQ(CellTextures(saved), CellTextures(map));
 }
 
 TEST_F(SaveLoadTest, UnnamedCellValuesLoadEmptyWithOneReport) {

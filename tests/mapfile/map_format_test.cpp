@@ -101,7 +101,9 @@ TEST_F(MapFormat, ReaderFindsEverySection) {
 
   int f = file_number_next();
   file_open("x.map", FILE_BINARY, f);
-  EXPECT_EQ(MapFileReadTexture(f, m, 0), Content(100, 3));
+  std::vector<uint8_t> texture;
+  EXPECT_TRUE(MapFileReadTexture(f, m, 0, texture));
+  EXPECT_EQ(texture, Content(100, 3));
   std::vector<int32_t> wall, floor;
   MapFileReadLayer(f, m, LAYER_WALL, wall);
   MapFileReadLayer(f, m, LAYER_FLOOR, floor);
@@ -116,6 +118,33 @@ TEST_F(MapFormat, ReaderFindsEverySection) {
   MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(s.data()), b, LAYER_WALL, wall_bytes);
   EXPECT_EQ(wall_bytes, wall);
   EXPECT_EQ(IsMapFile("x.map"), 1);
+}
+
+// A map cut by another program after its layout was checked: a texture whose bytes are not
+// all there any more reads as failed, never as bytes padded out.
+TEST_F(MapFormat, ATextureOfAFileCutSinceItWasCheckedReadsShort) {
+  struct Case {
+    const char* what;
+    uintmax_t length;  // the file's, once cut; the texture lies at 34 .. 133
+    bool whole;
+  };
+  const Case cases[] = {{"cut right after the texture", 134, true},
+                        {"cut inside the texture", 94, false},
+                        {"cut before the texture", 20, false}};
+  for (const Case& c : cases) {
+    WriteFile("x.map", ExampleMap());
+    MapLayout m;
+    const int f = MapFileOpenChecked("x.map", m);
+    ASSERT_NE(f, 0) << c.what;
+    std::filesystem::resize_file("x.map", c.length);
+    std::vector<uint8_t> texture;
+    EXPECT_EQ(MapFileReadTexture(f, m, 0, texture), c.whole) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(texture, Content(100, 3)) << c.what;
+    }
+    file_close(f);
+  }
+  EXPECT_TRUE(error_log().empty());
 }
 
 TEST_F(MapFormat, IsMapFileAnswersZeroForMissingAndForeignFiles) {

@@ -152,14 +152,26 @@ TEST_F(NewFiles, EveryEntryOfTheNameInAnyCaseIsRemovedWhenReplacing) {
 
 // A write the host refuses part way (the file size limit stands in for a full disk): one
 // report and nothing of the file left; a file that fits is then written whole.
+// The same of a file made at a host path its caller has found free.
 TEST_F(NewFiles, AFileThatCannotBeWrittenWholeIsRemoved) {
   const std::vector<uint8_t> big(100000, 'b'), small(1000, 's');
-  for (bool replace : {false, true}) {
+  using Write = NewFile (*)(const std::string& name, const std::vector<uint8_t>& bytes);
+  const Write writers[] = {
+      [](const std::string& name, const std::vector<uint8_t>& bytes) {
+        return file_write_new(name, bytes, false);
+      },
+      [](const std::string& name, const std::vector<uint8_t>& bytes) {
+        return file_write_new(name, bytes, true);
+      },
+      [](const std::string& name, const std::vector<uint8_t>& bytes) {
+        return file_write_new_at(name, bytes.data(), bytes.size());
+      }};
+  for (Write write : writers) {
     Lay(NOTHING);
     error_log_clear();
     const FileSizeLimit limit = LimitFileSize(4096);
-    const NewFile cut = file_write_new("dir/big.bin", big, replace);
-    const NewFile whole = file_write_new("dir/small.bin", small, replace);
+    const NewFile cut = write("dir/big.bin", big);
+    const NewFile whole = write("dir/small.bin", small);
     EndFileSizeLimit(limit);
     EXPECT_EQ(cut, NEW_FILE_FAILED);
     EXPECT_EQ(whole, NEW_FILE_MADE);

@@ -102,6 +102,10 @@ int WriteJpeg(const char* path, int w, int h, int n, const void* data) {
   return stbi_write_jpg(path, w, h, n, data, 90);
 }
 
+const uint8_t* Data(const std::string& bytes) {
+  return reinterpret_cast<const uint8_t*>(bytes.data());
+}
+
 std::vector<uint32_t> PixelsOf(Handle image) {
   const uint32_t* p = image_pixels(image);
   return std::vector<uint32_t>(p, p + size_t(image_width(image)) * size_t(image_height(image)));
@@ -170,7 +174,30 @@ TEST_F(ImageDecode, EveryPixelIsWhatImageMagickDecodes) {
     std::vector<uint32_t> argb;
     ASSERT_TRUE(image_decode_file("p.img", w, h, argb)) << p.what;
     EXPECT_EQ(argb, loaded) << p.what;
+    const Handle from_bytes = image_load_bytes(Data(p.bytes), p.bytes.size());
+    ASSERT_LT(from_bytes, -1) << p.what;
+    EXPECT_EQ(image_width(from_bytes), W) << p.what;
+    EXPECT_EQ(PixelsOf(from_bytes), loaded) << p.what;
+    image_free(from_bytes);
   }
+}
+
+// Bytes in memory are judged as a file of them is: what does not decode whole, or declares
+// more pixels than its bytes could hold, is -1, with no report.
+TEST_F(ImageDecode, PictureBytesThatDoNotDecodeAreMinusOne) {
+  const std::string png = Png(8, 6, 4 * W);
+  std::string wide = png;
+  wide[16] = char(0x40);  // a width of over a million pixels in the same few bytes
+  const std::string cases[] = {"", "not a picture", png.substr(0, png.size() / 2), wide};
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(image_load_bytes(Data(bytes), bytes.size()), -1) << bytes.size();
+    EXPECT_EQ(image_load_bytes(Data(bytes), bytes.size(), IMAGE_HARDWARE), -1) << bytes.size();
+  }
+  EXPECT_EQ(image_bytes_held(), 0);
+  EXPECT_TRUE(error_log().empty());
+  const Handle hardware = image_load_bytes(Data(png), png.size(), IMAGE_HARDWARE);
+  ASSERT_LE(hardware, HARDWARE_FIRST);
+  EXPECT_EQ(image_get(hardware)->mode, IMAGE_HARDWARE);
 }
 
 // The screen behind the preview is not one colour, and the pictures have translucent pixels:
@@ -250,6 +277,17 @@ TEST_F(ImageBudget, APictureThatWouldPassTheBudgetIsRefusedUntilOthersAreFreed) 
   const Handle third = image_load("p.png");
   EXPECT_LT(third, -1);
   EXPECT_EQ(PixelsOf(third), PixelsOf(second));
+}
+
+TEST_F(ImageBudget, PictureBytesInMemoryCountAsTheFileOfThemDoes) {
+  const std::string png = read_file("p.png");
+  const Handle first = image_load_bytes(Data(png), png.size());
+  ASSERT_LT(first, -1);
+  ASSERT_LT(image_load("p.png"), -1);
+  EXPECT_EQ(image_load_bytes(Data(png), png.size()), -1);
+  image_free(first);
+  EXPECT_LT(image_load_bytes(Data(png), png.size()), -1);
+  EXPECT_TRUE(error_log().empty());
 }
 
 TEST_F(ImageBudget, MadeAndCopiedImagesCountToo) {
