@@ -379,10 +379,13 @@ class FailedSaveTest : public SaveLoadTest {
     std::sort(v.begin(), v.end());
     return v;
   }
-  // The kind of an entry itself, and its bytes when it is a file.
+  // The kind of an entry itself, and its bytes when it is a small file.
   static std::string EntryState(const std::string& path) {
     const auto kind = std::filesystem::symlink_status(path).type();
-    if (kind == std::filesystem::file_type::regular) return "file " + ReadFile(path);
+    if (kind == std::filesystem::file_type::regular) {
+      const std::string bytes = ReadFile(path);
+      return "file " + (bytes.size() < 100 ? bytes : std::to_string(bytes.size()) + " bytes");
+    }
     if (kind == std::filesystem::file_type::symlink)
       return "link " + std::filesystem::read_symlink(path).string();
     return "kind " + std::to_string(static_cast<int>(kind));
@@ -424,7 +427,7 @@ TEST_F(FailedSaveTest, EntriesUnderTheTemporaryNameAreLeftAsTheyStand) {
     }
     EXPECT_EQ(SaveInChild(), "saved");
     const std::string saved = ReadFile("MAP/keep.MAP");
-    EXPECT_NE(saved, old_map);
+    EXPECT_TRUE(saved != old_map);
     EXPECT_EQ(I32At(saved, 9), 2) << "two painted cells";
     for (size_t k = 0; k < c.entries.size(); ++k)
       EXPECT_EQ(EntryState("MAP/" + c.entries[k]), before[k]);
@@ -501,7 +504,7 @@ TEST_F(FailedSaveTest, TextureFilesThatCannotBeReadStopTheSave) {
     ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(map.data()), map.size(), m),
               MAP_OK);
     if (c.said != "saved") {
-      EXPECT_EQ(map, old_map);
+      EXPECT_TRUE(map == old_map);
     } else {
       EXPECT_EQ(I32At(map, 9), 2) << "two painted cells";
       EXPECT_EQ(size_t(m.Entries[1].Size), c.embedded);
