@@ -68,9 +68,9 @@ bool StepDone(MapWriter& writer, bool opened = true) {
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                        const std::vector<MapTextureData>& textures, int32_t cell_count,
                        int32_t w, int32_t h, bool replace) {
+  writer = MapWriter{};
   std::vector<uint8_t> head;
   if (w < 0 || h < 0 || !BuildDirectory(textures, cell_count, head)) return false;
-  writer = MapWriter{};
   writer.Path = path;
   writer.ErrorsBefore = error_log().size();
   writer.Expected = static_cast<int64_t>(head.size()) + 8 +
