@@ -14,16 +14,21 @@
 #include <cstdio>
 #include <string>
 
-struct DeadlineRun {
-  bool ended = false;  // the part ran to its end within the deadline
-  std::string said;    // what the part answered: "" when everything it checked held
+// Far longer than any part takes on the busiest machine: it only tells a step that waits
+// for good.
+constexpr std::chrono::seconds kChildDeadline{120};
+
+struct ChildRun {
+  bool ended = false;  // the child ended within the deadline
+  int status = -1;     // its exit status; -1 when it did not exit by itself
+  std::string said;    // what the part answered
 };
 
-// `part` answers "" when all it checked held, else what did not. Far longer than the part
-// takes on the busiest machine: it only tells a step that waits for good.
+// `part` runs in the child and answers a text, which the parent receives; the child may end
+// by itself with an exit status of its own instead. A child past the deadline is killed.
 template <class Part>
-DeadlineRun RunWithDeadline(Part part, std::chrono::seconds deadline = std::chrono::seconds(120)) {
-  DeadlineRun run;
+ChildRun RunInChild(Part part, std::chrono::seconds deadline = kChildDeadline) {
+  ChildRun run;
   int fds[2];
   if (pipe(fds) != 0) return run;
   std::fflush(nullptr);
@@ -67,7 +72,23 @@ DeadlineRun RunWithDeadline(Part part, std::chrono::seconds deadline = std::chro
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  run.ended = closed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!closed) run.said += "did not end within the deadline";
+  run.ended = closed;
+  if (closed && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+struct DeadlineRun {
+  bool ended = false;  // the part ran to its end within the deadline
+  std::string said;    // what the part answered: "" when everything it checked held
+};
+
+// `part` answers "" when all it checked held, else what did not.
+template <class Part>
+DeadlineRun RunWithDeadline(Part part, std::chrono::seconds deadline = kChildDeadline) {
+  const ChildRun child = RunInChild(part, deadline);
+  DeadlineRun run;
+  run.ended = child.ended && child.status == 0;
+  run.said = child.said;
+  if (!child.ended) run.said += "did not end within the deadline";
   return run;
 }
