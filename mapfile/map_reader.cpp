@@ -137,11 +137,25 @@ MapCheck MapFileInspectOpen(int file, MapLayout& layout) {
   return Inspect(s, layout);
 }
 
+namespace {
+
+// The open file's number, or 0 once the open has been refused and reported: reading on from
+// an unopened number would report every read as well. Opened for reading only, so that an
+// entry gone meanwhile is never made.
+int OpenForReading(const std::string& path) {
+  const size_t errors = error_log().size();
+  const int file = file_number_next();
+  file_open(path, FILE_INPUT, file);
+  return error_log().size() == errors ? file : 0;
+}
+
+}  // namespace
+
 MapCheck MapFileInspect(const std::string& path, MapLayout& layout) {
   layout = MapLayout{};
   if (!file_exists(path)) return MAP_NO_FILE;
-  int file = file_number_next();
-  file_open(path, FILE_BINARY, file);
+  const int file = OpenForReading(path);
+  if (file == 0) return MAP_NOT_OPENED;
   MapCheck r = MapFileInspectOpen(file, layout);
   file_close(file);
   return r;
@@ -150,8 +164,8 @@ MapCheck MapFileInspect(const std::string& path, MapLayout& layout) {
 int MapFileOpenChecked(const std::string& path, MapLayout& layout) {
   layout = MapLayout{};
   if (!file_exists(path)) return 0;
-  int file = file_number_next();
-  file_open(path, FILE_BINARY, file);
+  const int file = OpenForReading(path);
+  if (file == 0) return 0;
   if (MapFileInspectOpen(file, layout) == MAP_OK) return file;
   text_print("Unsupported MAP format.");
   file_close(file);

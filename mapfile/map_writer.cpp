@@ -67,21 +67,22 @@ bool StepDone(MapWriter& writer, bool opened = true) {
 
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                        const std::vector<MapTextureData>& textures, int32_t cell_count,
-                       int32_t w, int32_t h) {
+                       int32_t w, int32_t h, bool replace) {
+  writer = MapWriter{};
   std::vector<uint8_t> head;
   if (w < 0 || h < 0 || !BuildDirectory(textures, cell_count, head)) return false;
-  writer = MapWriter{};
   writer.Path = path;
   writer.ErrorsBefore = error_log().size();
   writer.Expected = static_cast<int64_t>(head.size()) + 8 +
                     12 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
   writer.File = file_number_next();
-  file_open(path, FILE_OUTPUT, writer.File);  // emptied first: it may be an older, longer file
-  if (!StepDone(writer, false)) return false;
-  file_close(writer.File);
-  if (!StepDone(writer, false)) return false;
-  file_open(path, FILE_BINARY, writer.File);
-  if (!StepDone(writer, false)) return false;
+  // A file of its own, never one that stood there: what did is the user's, or a link.
+  const NewFile made = file_create_new(path, writer.File, replace);
+  if (made != NEW_FILE_MADE) {
+    writer.Failed = true;
+    writer.InUse = made == NEW_FILE_IN_USE;
+    return false;
+  }
   file_put(writer.File, head.data(), head.size());
   for (const MapTextureData& t : textures) {
     writer.Expected += static_cast<int64_t>(t.Bytes.size());
@@ -117,7 +118,7 @@ bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& te
                   int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
                   const int32_t* floor, const int32_t* ceiling) {
   MapWriter writer;
-  if (!MapFileWriteBegin(writer, path, textures, cell_count, w, h)) return false;
+  if (!MapFileWriteBegin(writer, path, textures, cell_count, w, h, true)) return false;
   const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
   for (const int32_t* layer : {wall, floor, ceiling})
     if (!MapFileWriteCells(writer, layer, cells)) return false;

@@ -57,6 +57,7 @@ struct MapLayout {
 enum MapCheck {
   MAP_OK = 0,
   MAP_NO_FILE,        // no file of that name
+  MAP_NOT_OPENED,     // something stands under the name that could not be opened (reported)
   MAP_BAD_SIGNATURE,  // does not begin with "MAP3D" (or is shorter than the header)
   MAP_BAD_LAYOUT      // a count, size or offset that does not fit the file
 };
@@ -68,12 +69,13 @@ enum MapCheck {
 // and whose length is exactly GridDataOffset + 8 + 12*w*h.
 MapCheck MapFileInspect(const std::string& path, MapLayout& layout);
 MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& layout);
-// The same check on a file already open in binary mode under `file` (a platform file number).
+// The same check on a file already open for reading under `file` (a platform file number).
 MapCheck MapFileInspectOpen(int file, MapLayout& layout);
 
-// The editor's readers: `path` opened in binary mode and checked. Answers the open file's
+// The editor's readers: `path` opened for reading and checked. Answers the open file's
 // number, which the caller closes, or 0 with nothing left open: when no file of that name
-// exists (nothing is shown), or when it is not an accepted map file, after printing
+// exists (nothing is shown), when what stands there cannot be opened (the open's one error
+// box, nothing more), or when it is not an accepted map file, after printing
 // "Unsupported MAP format." as one line at the text cursor of the drawing destination.
 int MapFileOpenChecked(const std::string& path, MapLayout& layout);
 
@@ -111,7 +113,8 @@ struct MapTextureData {
   std::vector<uint8_t> Bytes;  // the texture file's bytes (none for an empty slot)
 };
 
-// Writes one complete map file at `path` (created or replaced). The layers hold w*h file
+// Writes one complete map file at `path`, made new: whatever stood under the name in any
+// letter case is removed first (a link itself, never what it points to). The layers hold w*h file
 // values each (-1 or a texture number), rows outer. Answers false, after removing whatever it
 // wrote, when the file could not be written completely or the textures do not fit the
 // format's 2 GiB limit.
@@ -119,21 +122,24 @@ bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& te
                   int32_t cell_count, int32_t w, int32_t h, const int32_t* wall,
                   const int32_t* floor, const int32_t* ceiling);
 
-// The same in steps, for writers that produce the layers a piece at a time: Begin writes
-// everything before the layers, Cells appends layer values (3*w*h in all, wall, floor,
-// ceiling), End closes and answers whether the file is complete. Each step answers false
-// once the file has failed: the writing stops at the first error reported (one box), and
-// the failed file is closed and removed at once, so a writer just stops calling.
+// The same in steps, for writers that produce the layers a piece at a time: Begin makes the
+// file new (as file_create_new does, with `replace`) and writes everything before the layers,
+// Cells appends layer values (3*w*h in all, wall, floor, ceiling), End closes and answers
+// whether the file is complete. Each step answers false once the file has failed: the writing
+// stops at the first error reported (one box), and the failed file is closed and removed at
+// once, so a writer just stops calling. Without `replace`, a name in use in any letter case
+// fails Begin without a box, with InUse set.
 struct MapWriter {
   int File = 0;
   std::string Path;
   int64_t Expected = 0;
   size_t ErrorsBefore = 0;
   bool Failed = false;
+  bool InUse = false;
 };
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                        const std::vector<MapTextureData>& textures, int32_t cell_count,
-                       int32_t w, int32_t h);
+                       int32_t w, int32_t h, bool replace);
 bool MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count);
 bool MapFileWriteEnd(MapWriter& writer);
 

@@ -64,6 +64,12 @@ void backend_install(const Backend& b);
 void backend_headless_install();
 void backend_window_install();  // the real freeglut/OpenGL/OpenAL backend
 
+// A host file opened with the open flags `flags` (and `create_mode` for a file it makes), only
+// when it is a regular file or a link to one: no open waits for another program (a pipe that
+// nobody writes), and a folder fails with EISDIR, anything else (pipe, socket, device) with
+// ENXIO. The descriptor blocks as usual once opened; -1 with errno set on failure.
+int regular_file_open(const std::string& host_path, int flags, unsigned create_mode = 0);
+
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number
 void images_reset();  // frees every image and page; no screen; the budget as at the start

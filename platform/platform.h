@@ -69,8 +69,13 @@ std::string command_line();                     // arguments joined by single bl
 
 // ---------------------------------------------------------------- files and folders
 // Names use "\" or "/" alike and every existing component is matched without regard to case.
+// Binary reads and writes bytes and makes a missing file empty; input only reads (bytes or
+// lines) a file that exists; output makes the file or cuts it to length 0.
 enum FileMode { FILE_BINARY, FILE_INPUT, FILE_OUTPUT };
 int file_number_next();
+// Opens only a regular file (or a link to one), and never waits for another program: a folder
+// is refused with 70, anything else that stands under the name (a pipe, a socket, a device)
+// with 75.
 void file_open(const std::string& name, FileMode mode, int number);
 void file_close(int number);
 // Positions count from 1; position 0 means "the current position". Bytes past the end read as 0;
@@ -154,7 +159,10 @@ bool dir_make_real(const std::string& name);
 void dir_change(const std::string& name);
 std::string dir_current();
 void file_delete(const std::string& name);
-bool file_rename(const std::string& from, const std::string& to);  // replaces `to`
+// Moves `from` to the name `to` when nothing stands there, or over a regular file that does
+// (the entry itself is replaced). Anything else under `to` (a link, whether or not it leads
+// anywhere, a folder, a pipe) is left as it was, and so is `from`: false.
+bool file_rename(const std::string& from, const std::string& to);
 // The bare names of the current folder's entries, files and subfolders alike, sorted; a name
 // holding CR or LF is left out, as no line-by-line listing could hold it. Nothing is written,
 // so a folder the user may only read is listed too. False when the folder cannot be read.

@@ -27,20 +27,24 @@ int32_t PaintedCells(int w, int h) {
 }
 
 // A texture file read once, so the size in the directory and the bytes embedded always agree.
-// A file that no longer exists is embedded empty; it is not created. One that cannot be
-// opened is reported once by the open and embedded empty as well.
-std::vector<uint8_t> TextureFileBytes(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (path.empty() || !file_exists(path)) return bytes;
+// A texture whose file is gone (nothing stands under its name) is embedded empty; it is not
+// made again. Anything else is read whole or the save stops: what stands there but cannot be
+// opened (a link leading nowhere, a pipe, a folder) is reported once by the open, and a file
+// that gives fewer bytes than it holds (cut meanwhile) is reported here. False then.
+bool TextureFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (path.empty() || folder_entries_named(path).empty()) return true;
   int file = file_number_next();
-  if (!FileOpenChecked(path, FILE_BINARY, file)) return bytes;
-  int64_t length = file_length(file);
+  if (!FileOpenChecked(path, FILE_INPUT, file)) return false;
+  const int64_t length = file_length(file);
   if (length > 0) {
     bytes.resize(static_cast<size_t>(length));
     file_get(file, 1, bytes.data(), bytes.size());
   }
+  const bool whole = file_position(file) == length + 1;
   file_close(file);
-  return bytes;
+  if (!whole) error_raise(ERR_PATH_ACCESS);
+  return whole;
 }
 
 // The texture number of a grid value, as FindTextureIndex + 1 answers it, from a table over
@@ -103,6 +107,24 @@ std::string FileNameOfPath(const std::string& path) {
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
+namespace {
+
+// The temporary file the map is written into, made new beside its final name under the first
+// of its numbered names that no entry uses in any letter case: whatever stands there already
+// (the user's file, a link, a pipe) is never opened. False once a failure has been reported.
+bool BeginPartFile(MapWriter& writer, const std::string& path,
+                   const std::vector<MapTextureData>& textures, int32_t cell_count, int w,
+                   int h) {
+  for (float number = 0;; number += 1) {
+    if (MapFileWriteBegin(writer, NumberedFileName(path + ".part", number), textures, cell_count,
+                          w, h, false))
+      return true;
+    if (!writer.InUse) return false;
+  }
+}
+
+}  // namespace
+
 bool SaveMap(std::string& name) {
   PLACE();
   const std::string path = dir_current() + "\\MAP\\" + name;
@@ -114,7 +136,8 @@ bool SaveMap(std::string& name) {
   std::vector<MapTextureData> textures;
   for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
     const TextureEntry& e = TextureList(i);
-    textures.push_back({FileNameOfPath(e.FilePath), TextureFileBytes(e.FilePath)});
+    textures.push_back({FileNameOfPath(e.FilePath), {}});
+    if (!TextureFileBytes(e.FilePath, textures.back().Bytes)) return false;
   }
   const TextureNumbers numbers = MakeTextureNumbers();
 
@@ -127,14 +150,15 @@ bool SaveMap(std::string& name) {
   }
   // Written beside its final name and renamed into place: a failed save leaves any old map
   // of that name as it was.
-  const std::string part = path + ".part";
   MapWriter writer;
-  if (!MapFileWriteBegin(writer, part, textures, cell_count, w, h)) return false;
+  if (!BeginPartFile(writer, path, textures, cell_count, w, h)) return false;
   if (!WriteLayer(writer, WallGrid, numbers, w, h) || !WriteLayer(writer, FloorGrid, numbers, w, h) ||
       !WriteLayer(writer, CeilingGrid, numbers, w, h) || !MapFileWriteEnd(writer))
     return false;
-  if (file_rename(part, path)) return true;
-  file_delete(part);
-  error_raise(ERR_PATH_ACCESS);  // something in the way of the map file's own name
+  if (file_rename(writer.Path, path)) return true;
+  file_delete(writer.Path);
+  // Something in the way of the map file's own name that is not an older map: a folder, or
+  // a link that another program may follow, is left as it stands.
+  error_raise(ERR_PATH_ACCESS);
   return false;
 }

@@ -33,8 +33,9 @@ bool SaveMapOrNotice(std::string& name);
 bool NameCharacterAllowed(int code);
 // A name that may be saved: not empty and not made only of dots.
 bool NameAcceptable(const std::string& name);
-// The file name to save under: `base` + ".MAP", or, while a map of that name exists in the
-// map folder, `base` followed by " 1", " 2", ... before ".MAP".
+// The file name to save under: `base` + ".MAP", or, while any entry of that name stands in
+// the map folder in any letter case (a map, a link, a folder), `base` followed by " 1", " 2",
+// ... before ".MAP".
 std::string MapFileNameFor(const std::string& base);
 // The name entry's turning cursor at `now` (seconds since midnight): a new character for
 // the time since `start`, and a new start once a turn is over. A turn that runs past

@@ -121,10 +121,14 @@ bool NameAcceptable(const std::string& name) {
   return name.find_first_not_of('.') != std::string::npos;
 }
 
+// Any entry of the name in any letter case is in use, as it is for a texture that Load Map
+// writes: a link, whether or not it leads anywhere, a folder, or anything else the save
+// must not replace.
 std::string MapFileNameFor(const std::string& base) {
   const std::string name = base + ".MAP";
   float number = 0;
-  while (file_exists(dir_current() + "\\MAP\\" + NumberedFileName(name, number))) number += 1;
+  while (!folder_entries_named(dir_current() + "\\MAP\\" + NumberedFileName(name, number)).empty())
+    number += 1;
   return NumberedFileName(name, number);
 }
 

@@ -14,7 +14,8 @@ constexpr int kShownX1 = 551, kShownY1 = 211, kShownX2 = 795, kShownY2 = 529;
 bool IsTextureKind(const PickerState& s) { return s.Folder == "TEXTURES"; }
 
 // The map picture is 0 both for a missing file and for a refused one; only the refused one
-// had its line printed, as it will be in every frame it stays highlighted.
+// had its line printed, as it will be in every frame it stays highlighted. One that could not
+// be opened at all has had its box, and is not opened again for another.
 bool MapRefused(const std::string& path) {
   if (!file_exists(path)) return false;
   MapLayout layout;
@@ -33,8 +34,9 @@ void PreviewMake(PickerState& s, int index, const std::string& path) {
     s.PreviewImage =
         image_load_scaled(path, kShownX2 - kShownX1 + 1, kShownY2 - kShownY1 + 1);
   } else {
+    const size_t errors = error_log().size();
     s.PreviewImage = MapPreview(path);
-    s.PreviewRefused = s.PreviewImage == 0 && MapRefused(path);
+    s.PreviewRefused = s.PreviewImage == 0 && error_log().size() == errors && MapRefused(path);
   }
 }
 

@@ -150,30 +150,19 @@ int64_t length_of(OpenFile& f) {
   return fstat(f.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
-// Opens the host file for a mode; -1 with errno set on failure. A folder is refused
-// like a file the user may not open.
+// Opens the host file for a mode; -1 with errno set on failure. Only a regular file is
+// opened: a folder is refused like a file the user may not open, and anything else (a pipe,
+// a socket, a device) is refused without waiting for another program.
 int host_open(const std::string& path, FileMode mode, bool& writable) {
   writable = mode != FILE_INPUT;
-  int fd = -1;
-  if (mode == FILE_INPUT) {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } else if (mode == FILE_OUTPUT) {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } else {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-      int refused = errno;
-      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT) errno = refused;  // could not be made: refused, not missing
-      writable = false;
-    }
-  }
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    errno = EISDIR;
-    return -1;
+  if (mode == FILE_INPUT) return regular_file_open(path, O_RDONLY);
+  if (mode == FILE_OUTPUT) return regular_file_open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int fd = regular_file_open(path, O_RDWR | O_CREAT, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+    int refused = errno;
+    fd = regular_file_open(path, O_RDONLY);
+    if (fd < 0 && errno == ENOENT) errno = refused;  // could not be made: refused, not missing
+    writable = false;
   }
   return fd;
 }

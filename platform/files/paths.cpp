@@ -180,8 +180,18 @@ void file_delete(const std::string& name) {
   if (unlink(path.c_str()) != 0) error_raise(path_error(errno, path));
 }
 
+// Whatever appears under the name between the look and the move is not replaced either: the
+// move into a free name refuses any entry by then. A file system that cannot refuse so is
+// moved onto as the look found it.
 bool file_rename(const std::string& from, const std::string& to) {
-  return std::rename(path_resolve(from).c_str(), path_resolve(to).c_str()) == 0;
+  const std::string source = path_resolve(from), target = path_resolve(to);
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0)
+    return S_ISREG(st.st_mode) && std::rename(source.c_str(), target.c_str()) == 0;
+  if (errno != ENOENT) return false;
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  return errno == EINVAL && std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool dir_list(std::vector<std::string>& names) {

@@ -5,8 +5,10 @@
 // names nothing rather than a newer image. Pages 0 and up are made on first use at the
 // screen's size. After screen_set(image) page 0 IS that image: drawing on page 0 or on
 // the image's handle is the same thing. Freeing that image keeps its pixels as page 0.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,11 +125,6 @@ Image* image_find(Handle handle) {
   return nullptr;
 }
 
-bool is_regular_file(const std::string& host_path) {
-  struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
 // Every image's pixels count against one budget, whoever made the image: pictures from files
 // are refused, before they are decoded, when they would take the total past it, since a small
 // compressed file can declare a picture of hundreds of megabytes and a map can carry many.
@@ -182,10 +179,12 @@ bool picture_check(PictureFile& p, int64_t max_bytes, bool hardware) {
 // Opens a picture file that picture_check accepts; false for anything else.
 bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& p,
                   bool hardware = false) {
-  if (!is_regular_file(host_path)) return false;
-  p.file.reset(std::fopen(host_path.c_str(), "rb"));
+  const int fd = regular_file_open(host_path, O_RDONLY);
+  if (fd < 0) return false;
+  p.file.reset(fdopen(fd, "rb"));
   struct stat st;
-  if (!p.file || fstat(fileno(p.file.get()), &st) != 0) return false;
+  if (!p.file) close(fd);
+  if (!p.file || fstat(fd, &st) != 0 || st.st_size <= 0) return false;
   p.size = int64_t(st.st_size);
   return picture_check(p, max_bytes, hardware);
 }

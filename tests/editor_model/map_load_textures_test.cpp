@@ -201,7 +201,7 @@ TEST_F(LoadTexturesTest, APipeOrSocketUnderTheNameIsPassedByWithoutWaiting) {
     if (c.pipe) {
       ASSERT_EQ(mkfifo(made.c_str(), 0666), 0);
     } else {
-      MakeSocket(made);
+      ASSERT_TRUE(MakeSocket(made));
     }
     if (c.link) fs::create_symlink(fs::absolute(made), "TEXTURES/empty.png");
     // A 0-byte texture: the length a pipe shows.

@@ -1,7 +1,9 @@
 // Saving the model as a map file and loading it back; refusing files that are not maps.
 #include <gtest/gtest.h>
 
+#include "support/deadline_run.h"
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
@@ -390,33 +392,180 @@ class FailedSaveTest : public SaveLoadTest {
     Paint(FloorGrid, 6, 6, a);  // the map now differs from the saved one
     headless::box_answers(std::vector<bool>(400, true));
     error_log_clear();
+    std::filesystem::create_directory("outside");
+    WriteFile("outside/user.txt", "the user's");
   }
   // Saves over the old map, expecting one error of `number` and the old bytes kept.
   void ExpectOneFailure(int number) {
+    error_log_clear();
+    const size_t boxes = headless::boxes().size();
     std::string name = "keep.MAP";
     EXPECT_FALSE(SaveMap(name));
-    ASSERT_EQ(error_log().size(), 1u) << error_log().back().number;
+    ASSERT_EQ(error_log().size(), 1u);
     EXPECT_EQ(error_log()[0].number, number);
     EXPECT_EQ(error_log()[0].place, "SaveMap");
-    EXPECT_EQ(headless::boxes().size(), 1u);
-    EXPECT_FALSE(std::filesystem::is_regular_file("MAP/keep.MAP.part"));
+    EXPECT_EQ(headless::boxes().size(), boxes + 1);
+    EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+  }
+  // The save over the old map in a child that must end within a deadline (a step that
+  // waited for another program would never end): "saved", or "failed" with each error's
+  // number and place.
+  static std::string SaveInChild() {
+    const DeadlineRun run = RunWithDeadline([] {
+      std::string name = "keep.MAP";
+      std::string said = SaveMap(name) ? "saved" : "failed";
+      for (const ErrorRecord& e : error_log())
+        said += " " + std::to_string(e.number) + " in " + e.place;
+      return said;
+    });
+    return run.ended ? run.said : "did not end: " + run.said;
+  }
+  // Every entry of the map folder whose name ends as a temporary file's.
+  static std::vector<std::string> PartFiles() {
+    std::vector<std::string> v;
+    if (!std::filesystem::is_directory("MAP")) return v;
+    for (auto& e : std::filesystem::directory_iterator("MAP")) {
+      const std::string name = e.path().filename().string();
+      if (name.size() >= 5 && string_upper(name.substr(name.size() - 5)) == ".PART")
+        v.push_back(name);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  // The kind of an entry itself, and its bytes when it is a small file.
+  static std::string EntryState(const std::string& path) {
+    const auto kind = std::filesystem::symlink_status(path).type();
+    if (kind == std::filesystem::file_type::regular) {
+      const std::string bytes = ReadFile(path);
+      return "file " + (bytes.size() < 100 ? bytes : std::to_string(bytes.size()) + " bytes");
+    }
+    if (kind == std::filesystem::file_type::symlink)
+      return "link " + std::filesystem::read_symlink(path).string();
+    return "kind " + std::to_string(static_cast<int>(kind));
   }
   std::string old_map;
 };
 
-TEST_F(FailedSaveTest, FolderInThePlaceOfThePartFile) {
-  std::filesystem::create_directory("MAP/keep.MAP.part");
-  ExpectOneFailure(ERR_PERMISSION);
-  EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
-  EXPECT_TRUE(std::filesystem::is_empty("MAP/keep.MAP.part")) << "the folder is left as it was";
+// Whatever stands under the temporary file's name in any letter case is left as it is, with
+// what it leads to, and the map goes through a name that nothing uses.
+TEST_F(FailedSaveTest, EntriesUnderTheTemporaryNameAreLeftAsTheyStand) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> entries;  // in the map folder, each made by `make`
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"a link to the user's file",
+       {"keep.MAP.part"},
+       [](const std::string& p) { std::filesystem::create_symlink("../outside/user.txt", p); }},
+      {"a link to nothing",
+       {"keep.MAP.part"},
+       [](const std::string& p) { std::filesystem::create_symlink("../outside/none", p); }},
+      {"the user's file in other case",
+       {"KEEP.MAP.PART", "keep.map 1.PART"},
+       [](const std::string& p) { WriteFile(p, "the user's own"); }},
+      {"a pipe that nobody reads",
+       {"keep.MAP.part"},
+       [](const std::string& p) { ASSERT_TRUE(MakePipe(p)); }},
+      {"a folder",
+       {"keep.MAP.part"},
+       [](const std::string& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile("MAP/keep.MAP", old_map);
+    std::vector<std::string> before;
+    for (const std::string& entry : c.entries) {
+      c.make("MAP/" + entry);
+      before.push_back(EntryState("MAP/" + entry));
+    }
+    EXPECT_EQ(SaveInChild(), "saved");
+    const std::string saved = ReadFile("MAP/keep.MAP");
+    EXPECT_TRUE(saved != old_map);
+    EXPECT_EQ(I32At(saved, 9), 2) << "two painted cells";
+    for (size_t k = 0; k < c.entries.size(); ++k)
+      EXPECT_EQ(EntryState("MAP/" + c.entries[k]), before[k]);
+    std::vector<std::string> parts = c.entries;
+    std::sort(parts.begin(), parts.end());
+    EXPECT_EQ(PartFiles(), parts) << "no temporary file of the save's own stays";
+    EXPECT_EQ(ReadFile("outside/user.txt"), "the user's");
+    EXPECT_FALSE(std::filesystem::exists("outside/none"));
+    for (const std::string& entry : c.entries) std::filesystem::remove("MAP/" + entry);
+  }
 }
 
-TEST_F(FailedSaveTest, FolderInThePlaceOfTheMapFile) {
-  std::filesystem::remove("MAP/keep.MAP");
-  std::filesystem::create_directories("MAP/keep.MAP/inside");
-  ExpectOneFailure(ERR_PATH_ACCESS);
-  EXPECT_FALSE(std::filesystem::exists("MAP/keep.MAP.part"));
-  EXPECT_TRUE(std::filesystem::is_directory("MAP/keep.MAP/inside"));
+// What is not an older map under the map's own name is not replaced: one box, and the entry
+// and what it leads to stay as they were.
+TEST_F(FailedSaveTest, WhatIsNotAFileInThePlaceOfTheMapFileStays) {
+  struct Case {
+    const char* why;
+    void (*make)();
+  } cases[] = {
+      {"a folder", [] { std::filesystem::create_directories("MAP/keep.MAP/inside"); }},
+      {"a link to nothing",
+       [] { std::filesystem::create_symlink("../outside/none", "MAP/keep.MAP"); }},
+      {"a link to the user's file",
+       [] { std::filesystem::create_symlink("../outside/user.txt", "MAP/keep.MAP"); }},
+      {"a pipe", [] { ASSERT_TRUE(MakePipe("MAP/keep.MAP")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all("MAP/keep.MAP");
+    c.make();
+    const std::string before = EntryState("MAP/keep.MAP");
+    ExpectOneFailure(ERR_PATH_ACCESS);
+    EXPECT_EQ(EntryState("MAP/keep.MAP"), before);
+    EXPECT_EQ(ReadFile("outside/user.txt"), "the user's");
+    EXPECT_FALSE(std::filesystem::exists("outside/none"));
+  }
+}
+
+// A texture file whose bytes cannot be read whole stops the save with the one box of its
+// open: the old map is kept, nothing is made where a link leads, and nothing waits for
+// another program. A texture whose file is gone is embedded empty, as it always was, and
+// one reached through a link to a file is read as that file.
+TEST_F(FailedSaveTest, TextureFilesThatCannotBeReadStopTheSave) {
+  const std::string bmp = ReadFile("TEXTURES/a.bmp");
+  const size_t bmp_size = bmp.size();
+  struct Case {
+    const char* why;
+    void (*make)();
+    std::string said;
+    size_t embedded;  // bytes of the texture in a saved map
+  } cases[] = {
+      {"a pipe that nobody writes", [] { ASSERT_TRUE(MakePipe("TEXTURES/a.bmp")); },
+       "failed 75 in SaveMap", 0},
+      {"a socket", [] { ASSERT_TRUE(MakeSocket("TEXTURES/a.bmp")); }, "failed 75 in SaveMap", 0},
+      {"a link to nothing",
+       [] { std::filesystem::create_symlink("../outside/none", "TEXTURES/a.bmp"); },
+       "failed 53 in SaveMap", 0},
+      {"a folder", [] { std::filesystem::create_directory("TEXTURES/a.bmp"); },
+       "failed 70 in SaveMap", 0},
+      {"gone", [] {}, "saved", 0},
+      {"a link to a file",
+       [] { std::filesystem::create_symlink("../outside/a.bmp", "TEXTURES/a.bmp"); }, "saved",
+       bmp_size},
+  };
+  WriteFile("outside/a.bmp", bmp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile("MAP/keep.MAP", old_map);
+    std::filesystem::remove_all("TEXTURES/a.bmp");
+    c.make();
+    EXPECT_EQ(SaveInChild(), c.said);
+    const std::string map = ReadFile("MAP/keep.MAP");
+    MapLayout m;
+    ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(map.data()), map.size(), m),
+              MAP_OK);
+    if (c.said != "saved") {
+      EXPECT_TRUE(map == old_map);
+    } else {
+      EXPECT_EQ(I32At(map, 9), 2) << "two painted cells";
+      EXPECT_EQ(size_t(m.Entries[1].Size), c.embedded);
+    }
+    EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists("outside/none"));
+    EXPECT_EQ(ReadFile("outside/a.bmp"), bmp);
+  }
 }
 
 TEST_F(FailedSaveTest, FileInThePlaceOfTheMapFolder) {
@@ -436,9 +585,10 @@ TEST_F(FailedSaveTest, WriteRefusedPartWay) {
 }
 
 TEST_F(FailedSaveTest, AfterTheFailureASaveWorksAgain) {
-  std::filesystem::create_directory("MAP/keep.MAP.part");
-  ExpectOneFailure(ERR_PERMISSION);
-  std::filesystem::remove("MAP/keep.MAP.part");
+  std::filesystem::remove("MAP/keep.MAP");
+  std::filesystem::create_directory("MAP/keep.MAP");
+  ExpectOneFailure(ERR_PATH_ACCESS);
+  std::filesystem::remove("MAP/keep.MAP");
   std::string saved = Save("keep.MAP");
   EXPECT_NE(saved, old_map);
   EXPECT_EQ(I32At(saved, 9), 2) << "two painted cells";

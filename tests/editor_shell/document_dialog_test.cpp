@@ -2,6 +2,7 @@
 // "Save this MAP?", driven by scripted clicks and keys.
 #include <gtest/gtest.h>
 
+#include "support/special_files.h"
 #include "tests/editor_shell/dialog_fixture.h"
 
 namespace {
@@ -96,13 +97,24 @@ TEST_F(DocumentDialogTest, ExistingMapsNumberTheNewOne) {
       {{"house.MAP", "house 1.MAP"}, "house 2.MAP"},
       {{"HOUSE.map"}, "house 1.MAP"},  // names are matched without regard to case
       {{"house 1.MAP"}, "house.MAP"},
+      // Whatever else stands under a name, the save would replace or could not take it.
+      {{"house.MAP>"}, "house 1.MAP"},            // a link to nothing
+      {{"HOUSE.MAP>", "house 1.MAP/"}, "house 2.MAP"},  // a folder
+      {{"house.MAP|"}, "house 1.MAP"},            // a pipe
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("MAP");
     std::filesystem::create_directory("MAP");
-    for (const std::string& f : c.present) WriteFile("MAP/" + f, "x");
+    for (const std::string& f : c.present) {
+      const std::string path = "MAP/" + f.substr(0, f.find_first_of(">/|"));
+      if (f.back() == '>') std::filesystem::create_symlink("../nowhere", path);
+      else if (f.back() == '/') std::filesystem::create_directory(path);
+      else if (f.back() == '|') ASSERT_TRUE(MakePipe(path));
+      else WriteFile(path, "x");
+    }
     EXPECT_EQ(MapFileNameFor("house"), c.chosen);
   }
+  EXPECT_FALSE(std::filesystem::exists("nowhere"));
   // And through the dialog: the earlier maps are left as they were.
   AddTexture("a.bmp", 1);
   std::filesystem::remove_all("MAP");
@@ -163,15 +175,27 @@ TEST_F(DocumentDialogTest, NameEntryBoxShowsTitleNameAndHoverFaces) {
 }
 
 TEST_F(DocumentDialogTest, AFailedSaveKeepsTheEntryOpenUntilANameSaves) {
+  // A program folder so deep that the whole path of the longest name's file is more than the
+  // host takes, while a short name's still fits: the first save fails with its one box.
+  constexpr size_t kDepth = 4066;
+  std::string deep;
+  for (size_t room = kDepth - dir_current().size(); room >= 2;) {
+    const size_t n = std::min<size_t>(room - 1, 200);
+    deep += "/" + std::string(n, 'd');
+    room -= n + 1;
+  }
+  std::filesystem::create_directories(deep.substr(1));
+  std::filesystem::current_path(deep.substr(1));
+  const std::string longest(25, 'h');
+  ASSERT_GE(dir_current().size() + std::string("/MAP/" + longest + ".MAP.part").size(), 4096u);
   AddTexture("a.bmp", 1);
-  // A folder where the map would go: the map cannot be put there.
-  std::filesystem::create_directories("MAP/house.MAP");
-  TypeName(1, "house\r");
-  headless::type(headless::AFTER_FRAMES, 10, "\b\b\b\b\bbarn\r");
+  TypeName(1, longest + "\r");
+  headless::type(headless::AFTER_FRAMES, 40, std::string(25, '\b') + "barn\r");
   Run(DocSaveAs, "Save MAP as:");
   ExpectClosed();
+  EXPECT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(MapFiles(), std::vector<std::string>{"barn.MAP"});
   EXPECT_EQ(IsMapFile("MAP/barn.MAP"), 1);
-  EXPECT_TRUE(std::filesystem::is_directory("MAP/house.MAP"));
 }
 
 TEST_F(DocumentDialogTest, WithNoTextureTheNoticeEndsTheEntry) {

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "tests/editor_shell/dialog_fixture.h"
+#include "tests/support/deadline_run.h"
 #include "tests/support/other_user.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -329,6 +331,54 @@ TEST_F(FilePickerTest, NoPreviewUntilTheWindowHasCaughtUp) {
   Frame();
   EXPECT_EQ(s_.PreviewIndex, -1);
   EXPECT_TRUE(ScreenShows(551, 211, 795, 529, [] {}));
+}
+
+// Entries that hold no bytes of their own under a map's or a texture's name: highlighting
+// one raises at most the one box of its open, Enter at most one more, every frame after it
+// none, and nothing waits for another program. A texture that does not load says nothing,
+// as for any other file.
+TEST_F(FilePickerTest, PipesAndSocketsRaiseOneBoxAtMostAndNeverWait) {
+  struct Case {
+    const char* why;
+    std::string kind, entry;
+    bool pipe;
+    std::string said;  // boxes at the highlight, the next frames, Enter
+  } cases[] = {
+      {"a socket as a map", "MAP", "MAP/s.map", false, "1 0 1"},
+      {"a pipe as a map", "MAP", "MAP/p.map", true, "1 0 1"},
+      {"a socket as a texture", kTextures, "TEXTURES/s.png", false, "0 0 0"},
+      {"a pipe as a texture", kTextures, "TEXTURES/p.png", true, "0 0 0"},
+  };
+  headless::box_answers(std::vector<bool>(100, true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all("MAP");
+    std::filesystem::remove_all("TEXTURES");
+    std::filesystem::create_directory(c.entry.substr(0, c.entry.find('/')));
+    ASSERT_TRUE(c.pipe ? MakePipe(c.entry) : MakeSocket(c.entry));
+    const DeadlineRun run = RunWithDeadline([&] {
+      PickerState s;
+      if (!PickerOpen(s, c.kind) || "/" + s.PickList(0) != c.entry.substr(c.entry.find('/')))
+        return std::string("not listed");
+      size_t boxes = headless::boxes().size();
+      std::string said;
+      auto count = [&] {
+        said += (said.empty() ? "" : " ") + std::to_string(headless::boxes().size() - boxes);
+        boxes = headless::boxes().size();
+      };
+      PickerFrame(s);
+      count();
+      for (int i = 0; i < 3; ++i) PickerFrame(s);
+      count();
+      headless::key(headless::NOW, 0, '\r');
+      if (PickerFrame(s)) said += " accepted";
+      count();
+      PickerClose(s);
+      return said;
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.said, c.said);
+  }
 }
 
 // ---------------------------------------------------------------- folders that fail

@@ -1,12 +1,10 @@
-// Entries that are neither files nor folders, for tests of what never opens them: a socket
-// made at a path, and a step run so that a fault which leaves it waiting for good in the open
-// of a named pipe fails the test instead of hanging it.
+// A step run so that a fault which leaves it waiting for good in the open of a named pipe
+// fails the test instead of hanging it; the pipes and sockets themselves are made as
+// special_files.h makes them.
 #pragma once
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,16 +12,7 @@
 #include <string>
 #include <thread>
 
-// A Unix socket bound at `path`; the entry stays once the socket is closed.
-inline void MakeSocket(const std::string& path) {
-  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(s, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  EXPECT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(s);
-}
+#include "support/special_files.h"
 
 // Whether `step`, run on a thread of its own, ended by itself within `deadline`. Once the
 // deadline has passed, `pipe` is opened for writing, which lets an open of it for reading go

@@ -56,7 +56,7 @@ class ListedFiles : public TempFolder {
       case LINK_TO_PIPE: fs::create_symlink(outside / "pipe", "dir/t.png"); break;
       case FOLDER: fs::create_directory("dir/t.png"); break;
       case PIPE: ASSERT_EQ(mkfifo("dir/t.png", 0666), 0); break;
-      case SOCKET: MakeSocket("dir/t.png"); break;
+      case SOCKET: ASSERT_TRUE(MakeSocket("dir/t.png")); break;
     }
   }
   // The user's things outside "dir" as they were laid.

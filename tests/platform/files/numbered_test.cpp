@@ -9,6 +9,9 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/deadline_run.h"
+#include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -401,11 +404,11 @@ TEST_F(Files, WritesOfEverySizeLandWhereThePositionSays) {
   EXPECT_TRUE(error_log().empty());
 }
 
-// A device that takes no bytes: a large write is refused at once, a small one at the close,
-// one report for each failure.
+// A disk that takes no more bytes (the file size limit stands in for it): a large write is
+// refused at once, a small one at the close, one report for each failure.
 TEST_F(Files, WritesTheDiskRefusesAreReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  file_open("/dev/full", FILE_BINARY, 1);
+  const FileSizeLimit limit = LimitFileSize(0);
+  file_open("full.bin", FILE_BINARY, 1);
   file_put_string(1, std::string(100000, 'x'));
   EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
   error_log_clear();
@@ -415,12 +418,55 @@ TEST_F(Files, WritesTheDiskRefusesAreReported) {
   EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
   // Small bytes gathered, then a large block: both fail, one report.
   error_log_clear();
-  file_open("/dev/full", FILE_BINARY, 1);
+  file_open("full.bin", FILE_BINARY, 1);
   file_put_string(1, "small");
   file_put_string(1, std::string(100000, 'x'));
   EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
   file_close(1);
   EXPECT_EQ(error_numbers(), std::vector<int>{ERR_PATH_ACCESS});
+  EndFileSizeLimit(limit);
+}
+
+// What holds no bytes of its own is refused in every mode with one report, and no open
+// waits for another program: a pipe that nobody writes or reads (found in any letter case,
+// or through a link), a socket, a device. The number stays unopened.
+TEST_F(Files, OpensRefuseWhatIsNotARegularFileWithoutWaiting) {
+  ASSERT_TRUE(MakePipe("pipe"));
+  ASSERT_TRUE(MakeSocket("socket"));
+  std::filesystem::create_symlink("pipe", "to_pipe");
+  const DeadlineRun run = RunWithDeadline([] {
+    std::string why;
+    for (const char* name : {"pipe", "PIPE", "to_pipe", "socket", "/dev/null"})
+      for (FileMode mode : {FILE_INPUT, FILE_BINARY, FILE_OUTPUT}) {
+        error_log_clear();
+        const int n = file_number_next();
+        file_open(name, mode, n);
+        if (error_numbers() != std::vector<int>{ERR_PATH_ACCESS})
+          why += std::string(name) + " mode " + std::to_string(mode) + ": not one 75; ";
+        if (file_number_next() != n) why += std::string(name) + " left open; ";
+      }
+    return why;
+  });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(std::filesystem::status("pipe").type(), std::filesystem::file_type::fifo);
+}
+
+// A link to a regular file opens as the file; input mode never makes a missing file.
+TEST_F(Files, InputModeReadsThroughALinkAndMakesNothing) {
+  write_file("real.bin", "abc");
+  std::filesystem::create_symlink("real.bin", "link.bin");
+  std::filesystem::create_symlink("nowhere.bin", "dangling.bin");
+  file_open("link.bin", FILE_INPUT, 1);
+  EXPECT_EQ(file_get_string(1, 1, 3), "abc");
+  EXPECT_TRUE(error_log().empty());
+  for (const char* name : {"missing.bin", "dangling.bin"}) {
+    error_log_clear();
+    file_open(name, FILE_INPUT, 2);
+    EXPECT_EQ(error_numbers(), std::vector<int>{ERR_FILE_NOT_FOUND}) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("missing.bin"));
+  EXPECT_FALSE(std::filesystem::exists("nowhere.bin"));
 }
 
 // The print column follows text of any length in a text file; in a binary file it follows

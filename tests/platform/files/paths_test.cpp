@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -211,6 +212,44 @@ TEST_F(Paths, RenameReplacesTheTarget) {
   EXPECT_FALSE(fs::exists("EDITOR.INI"));
   EXPECT_FALSE(file_rename("missing", "other"));
   EXPECT_FALSE(fs::exists("other"));
+}
+
+// Only a regular file is moved over; anything else under the target's name is left as it
+// stands, with what it leads to, and the source stays where it was.
+TEST_F(Paths, RenameReplacesOnlyARegularFile) {
+  fs::create_directory("outside");
+  struct Case {
+    const char* why;
+    void (*make)();  // what stands under "t.map" before the move
+    bool moved;
+  } cases[] = {
+      {"nothing", [] {}, true},
+      {"a file", [] { write_file("t.map", "old"); }, true},
+      {"a file in other case", [] { write_file("T.MAP", "old"); }, true},
+      {"a dangling link", [] { fs::create_symlink("outside/none", "t.map"); }, false},
+      {"a link to a file", [] { fs::create_symlink("outside/user.txt", "t.map"); }, false},
+      {"a folder", [] { fs::create_directory("t.map"); }, false},
+      {"a pipe", [] { ASSERT_TRUE(MakePipe("t.map")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* name : {"t.map", "T.MAP"}) fs::remove(name);
+    write_file("outside/user.txt", "the user's");
+    c.make();
+    const std::string standing = fs::exists(fs::symlink_status("t.map")) ? "t.map" : "T.MAP";
+    const fs::file_type kind = fs::symlink_status(standing).type();
+    write_file("t.part", "new");
+    EXPECT_EQ(file_rename("t.part", "t.map"), c.moved);
+    EXPECT_EQ(fs::exists("t.part"), !c.moved);
+    if (c.moved) {
+      EXPECT_EQ(read_file(fs::exists("t.map") ? "t.map" : "T.MAP"), "new");
+    } else {
+      EXPECT_EQ(fs::symlink_status(standing).type(), kind);
+    }
+    EXPECT_EQ(read_file("outside/user.txt"), "the user's");
+    EXPECT_FALSE(fs::exists("outside/none"));
+    fs::remove("t.part");
+  }
 }
 
 TEST_F(Paths, ListingNamesEveryEntrySortedWithCrLf) {
