@@ -343,7 +343,7 @@ void font_set(Handle font) {
 }
 
 Handle font_get() {
-  Image* img = dest_image();
+  const Image* img = dest_read();
   return img ? img->font : DEFAULT_FONT;
 }
 
@@ -391,7 +391,7 @@ void text_print(const std::string& text, bool newline) {
 }
 
 int text_width(const std::string& text) {
-  Image* img = dest_image();
+  const Image* img = dest_read();
   return string_width(font_ref(img ? img->font : DEFAULT_FONT), text);
 }
 
