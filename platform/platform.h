@@ -270,6 +270,7 @@ void font_free(Handle font);
 int font_width(Handle font);   // 0 for a proportional font
 int font_height(Handle font);
 void print_mode_set(int mode);  // 1 fills character cells with the background, 2 keeps it
+int print_mode_get();
 void text_print_at(double x, double y, const std::string& text);
 // At the text cursor; wraps, scrolls at the bottom, ends with a new line unless `newline` is false.
 void text_print(const std::string& text, bool newline = true);

@@ -11,8 +11,10 @@
 
 namespace {
 
-enum StepKind { Clear, BoxFill, BoxDraw, Put, PutScaled, PrintMode, Font, Colors, Text, Grid,
-                Layers, Comment };
+// Start: the page's text settings as the pass found them, which its text is drawn with until
+// the pass sets its own.
+enum StepKind { Start, Clear, BoxFill, BoxDraw, Put, PutScaled, PrintMode, Font, Colors, Text,
+                Grid, Layers, Comment };
 
 // One drawing step with everything it draws from; an image's version stands for its pixels.
 struct Step {
@@ -148,6 +150,7 @@ void StepDraw(const Step& s, bool canvas_kept) {
       return;
     case Layers: return;  // only kept with the canvas
     case Comment: CommentBoxDraw(s); return;
+    case Start: return;
   }
 }
 
@@ -189,6 +192,11 @@ Step ValueStep(StepKind kind, int32_t value) {
 void ScreenPassBegin() {
   picture.keeping = !FullRedrawEveryPass && ModalLoopsOpen <= 0;
   picture.steps.clear();
+  Step start = ColorStep(Start, color_foreground_get());
+  start.color2 = color_background_get();
+  start.value = font_get();
+  start.x1 = print_mode_get();
+  Kept(start);
 }
 
 void ScreenPassFlush() {
@@ -261,12 +269,12 @@ void ScreenGridLines() {
 // Drawn into the kept canvas here, not at the pass's end: painting later in the pass changes
 // the map that these cells must show as it is now.
 void ScreenLayers(MapFrame& f) {
-  if (!picture.keeping || picture.steps.empty() || picture.steps.front().kind != Clear) {
+  if (!picture.keeping || picture.steps.size() < 2 || picture.steps[1].kind != Clear) {
     DrawLayers(f);
     return;
   }
   MapFrame scratch;
-  CanvasDraw(CanvasKeyNow(picture.steps.front().color), scratch);
+  CanvasDraw(CanvasKeyNow(picture.steps[1].color), scratch);
   LayerSettingsOfView(f);
   if (picture.canvas.version == 0) {
     // No image to keep the canvas in: drawn on the page as it goes.

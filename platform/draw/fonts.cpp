@@ -370,6 +370,11 @@ void print_mode_set(int mode) {
   if (Image* img = dest_image()) img->print_mode = mode;
 }
 
+int print_mode_get() {
+  const Image* img = dest_read();
+  return img ? img->print_mode : 1;
+}
+
 void text_print_at(double x, double y, const std::string& text) {
   Image* img = dest_image();
   if (!img) return;
