@@ -66,18 +66,26 @@ void main_loop_pass(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 
-void whole_pass(benchmark::State& state) {
+// The editor started in a new temporary folder holding the runnable folder's icons and
+// caption font; "" (the bench skipped) when no folder could be made.
+std::string StartedInTempFolder(benchmark::State& state, size_t frames_kept) {
   const std::string folder = bench::EnterTempFolder("editor_loop_bench");
   if (folder.empty()) {
     state.SkipWithError("no temporary folder");
-    return;
+    return folder;
   }
   headless::reset();
   headless::watchdog(LONG_MAX);
-  headless::frames_kept(1);
+  headless::frames_kept(frames_kept);
   std::filesystem::copy(RunnableFolder() / "ico", "ico");
   std::filesystem::copy_file(RunnableFolder() / "arial.ttf", "arial.ttf");
   EditorStartUp();
+  return folder;
+}
+
+void whole_pass(benchmark::State& state) {
+  const std::string folder = StartedInTempFolder(state, 1);
+  if (folder.empty()) return;
   bench::PaintEveryCell(3);
   LayersMode = static_cast<int16_t>(state.range(0));
   PointerOverLoadMap();
@@ -87,18 +95,9 @@ void whole_pass(benchmark::State& state) {
 }
 
 void at_rest(benchmark::State& state) {
-  const std::string folder = bench::EnterTempFolder("editor_loop_bench");
-  if (folder.empty()) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  headless::reset();
-  headless::watchdog(LONG_MAX);
   // No frame's pixels kept: what the test backend does with a frame is not the editor's cost.
-  headless::frames_kept(0);
-  std::filesystem::copy(RunnableFolder() / "ico", "ico");
-  std::filesystem::copy_file(RunnableFolder() / "arial.ttf", "arial.ttf");
-  EditorStartUp();
+  const std::string folder = StartedInTempFolder(state, 0);
+  if (folder.empty()) return;
   if (state.range(0) > 0) {
     MapWidth = MapHeight = static_cast<float>(state.range(0));
     ModelInit();

@@ -86,11 +86,19 @@ void EditorStartUp() {
 // pass takes its input and draws nothing.
 void MainLoopPass() {
   ScreenPassBegin();
-  MapScreen();
-  DrawFilmStrip();
-  SpaceKey = key_down(32);
-  SpaceHeld = SpaceKey == 0 ? 0 : 1;
-  const float hit = ToolbarHitTest();
+  float hit = 0;
+  try {
+    MapScreen();
+    DrawFilmStrip();
+    SpaceKey = key_down(32);
+    SpaceHeld = SpaceKey == 0 ? 0 : 1;
+    hit = ToolbarHitTest();
+  } catch (...) {
+    // The program ends inside the pass (an error box's No): the page as drawn so far, and
+    // nothing kept for whatever draws next.
+    ScreenPassFlush();
+    throw;
+  }
   ScreenPassShow();
   ToolbarDispatch(hit);
   CloseRequestStep();
