@@ -4,7 +4,10 @@
 //     handed over (frame_display) and kept in FramePage;
 //   whole_pass: one whole MainLoopPass after a real start-up with the default settings (the
 //     grid shown in opaque white), over a 100 by 100 map with every cell painted in all
-//     three layers, in layers mode 0 (textures) and 4 (squares).
+//     three layers, in layers mode 0 (textures) and 4 (squares);
+//   at_rest: the same pass with nothing changing, the pointer resting over the map and its
+//     comment shown, on the empty start map (side 0) and on a 999 by 999 map with every
+//     cell painted in all three layers.
 //   build/bench/editor_loop_bench --benchmark_repetitions=4
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -63,23 +66,47 @@ void main_loop_pass(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
 }
 
-void whole_pass(benchmark::State& state) {
+// The editor started in a new temporary folder holding the runnable folder's icons and
+// caption font; "" (the bench skipped) when no folder could be made.
+std::string StartedInTempFolder(benchmark::State& state, size_t frames_kept) {
   const std::string folder = bench::EnterTempFolder("editor_loop_bench");
   if (folder.empty()) {
     state.SkipWithError("no temporary folder");
-    return;
+    return folder;
   }
   headless::reset();
   headless::watchdog(LONG_MAX);
-  headless::frames_kept(1);
+  headless::frames_kept(frames_kept);
   std::filesystem::copy(RunnableFolder() / "ico", "ico");
   std::filesystem::copy_file(RunnableFolder() / "arial.ttf", "arial.ttf");
   EditorStartUp();
+  return folder;
+}
+
+void whole_pass(benchmark::State& state) {
+  const std::string folder = StartedInTempFolder(state, 1);
+  if (folder.empty()) return;
   bench::PaintEveryCell(3);
   LayersMode = static_cast<int16_t>(state.range(0));
   PointerOverLoadMap();
   for (auto _ : state) MainLoopPass();
   state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+  bench::LeaveTempFolder(folder);
+}
+
+void at_rest(benchmark::State& state) {
+  // No frame's pixels kept: what the test backend does with a frame is not the editor's cost.
+  const std::string folder = StartedInTempFolder(state, 0);
+  if (folder.empty()) return;
+  if (state.range(0) > 0) {
+    MapWidth = MapHeight = static_cast<float>(state.range(0));
+    ModelInit();
+    bench::PaintEveryCell(3);
+  }
+  headless::mouse(headless::NOW, 0, 400, 300, 0);
+  // Long enough for the comment box's delay: the passes timed are all alike.
+  for (int i = 0; i < 100; ++i) MainLoopPass();
+  for (auto _ : state) MainLoopPass();
   bench::LeaveTempFolder(folder);
 }
 
@@ -89,6 +116,7 @@ void frame_memcpy(benchmark::State& state) { bench::FrameMemcpy(state); }
 
 BENCHMARK(main_loop_pass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(whole_pass)->ArgName("mode")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(at_rest)->ArgName("side")->Arg(0)->Arg(999)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_memcpy)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "bench/bench_support.h"
 #include "editor/canvas/map_screen.h"
 #include "editor/canvas/map_steps.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/model/model.h"
 #include "platform/headless/control.h"
 #include "platform/platform.h"
@@ -37,18 +38,32 @@ void MakeModel(int layers) {
 void BM_Memcpy1024x768(benchmark::State& state) { bench::FrameMemcpy(state); }
 BENCHMARK(BM_Memcpy1024x768)->Unit(benchmark::kMicrosecond);
 
-void BM_MapScreen(benchmark::State& state) {
+// With `kept`, the frames as the main loop draws them: nothing changes from one to the next,
+// so after the first nothing is drawn.
+void MapScreenFrames(benchmark::State& state, bool kept) {
   images_reset();
   screen_set(image_new(W, H));
   MakeModel(static_cast<int>(state.range(1)));
   LayersMode = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
+    if (kept) ScreenPassBegin();
     MapScreen();
     DrawFilmStrip();
+    if (kept) ScreenPassShow();
     benchmark::ClobberMemory();
   }
 }
+
+void BM_MapScreen(benchmark::State& state) { MapScreenFrames(state, false); }
+void BM_MapScreenAtRest(benchmark::State& state) { MapScreenFrames(state, true); }
+
 BENCHMARK(BM_MapScreen)
+    ->ArgNames({"mode", "layers"})
+    ->Args({0, 3})
+    ->Args({0, 1})
+    ->Args({4, 3})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapScreenAtRest)
     ->ArgNames({"mode", "layers"})
     ->Args({0, 3})
     ->Args({0, 1})

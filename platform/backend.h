@@ -20,6 +20,7 @@ struct FrameView {
   int width, height;
   const std::vector<Triangle3D>* triangles;  // empty unless the 3-D layer is in use
   bool layered;                              // display_order_set was called
+  uint64_t version = 0;  // the page's image_version: the same number, the same pixels
 };
 
 struct Backend {

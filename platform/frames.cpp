@@ -42,6 +42,7 @@ FrameView current_frame() {
   if (!page || page->width <= 0 || page->height <= 0) return view;
   view.width = page->width;
   view.height = page->height;
+  view.version = page->version;
   if (page->mode == IMAGE_256) {
     converted.resize(page->pixels.size());
     for (int y = 0; y < page->height; ++y)

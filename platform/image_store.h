@@ -21,6 +21,12 @@ struct Image {
   // (image_opaque) and forgotten whenever the image is handed out for writing (image_get).
   mutable int opaque = -1;
   int64_t held = 0;  // what it counts against the image budget while held (image_bytes_held)
+  // A number no other state of any image has had: a fresh one whenever the image is handed
+  // out for writing (image_get) or made. Equal versions mean equal pixels and drawing state.
+  uint64_t version = 0;
+  // What page_copy last left here: the source's version, and this image's own version just
+  // after the copy (0 when the copy was partial).
+  uint64_t copied_from = 0, copied_as = 0;
 };
 
 // The image of a handle: images below -1, pages 0 and above (made on first use at the
@@ -33,8 +39,12 @@ Image* image_get_checked(Handle handle);
 const Image* image_read(Handle handle);
 // Same, but raises 258 "Invalid handle" when there is none.
 const Image* image_read_checked(Handle handle);
+// A version no image has had yet; versions are never used twice in a run.
+uint64_t image_version_next();
 // The current drawing destination (never null once a screen exists; a page is made if needed).
 Image* dest_image();
+// The same image for reading its drawing state: its version stays.
+const Image* dest_read();
 Handle screen_handle();  // the image that is the screen (display page 0)
 // Resolves DEST_CURRENT to the current destination.
 Image* dest_or(Handle destination);

@@ -246,13 +246,17 @@ bool image_valid(Handle image);
 // over; false, without an error, when there is no image. Known after the first look until
 // the image is next drawn on.
 bool image_opaque(Handle image);
+// A number that changes whenever the image may have been drawn on (or its drawing state set):
+// the same number, the same pixels. 0 when there is no image.
+uint64_t image_version(Handle image);
 void image_clear_color(Color color, Handle image);
 void image_set_alpha(int alpha, int red_low, int green_low, int blue_low, int red_high,
                      int green_high, int blue_high, Handle image);
 void palette_color_set(int index, Color color, Handle image);
 Color pixel_get(Handle image, int x, int y);  // ARGB; through the palette for 256-colour images
 // Direct pixel access: rows top to bottom, width values a row. nullptr for no image. Writes
-// through a pointer kept past a later image_opaque of the image are not seen by it.
+// through a pointer kept past a later image_opaque or image_version of the image are not seen
+// by them.
 uint32_t* image_pixels(Handle image);
 // Writes a rectangle to PNG or BMP by the name's extension; -1 success, 1 the file exists, 0 failure.
 int image_save(const std::string& name, Handle image, double x1, double y1, double x2, double y2);
@@ -311,6 +315,7 @@ void font_free(Handle font);
 int font_width(Handle font);   // 0 for a proportional font
 int font_height(Handle font);
 void print_mode_set(int mode);  // 1 fills character cells with the background, 2 keeps it
+int print_mode_get();
 void text_print_at(double x, double y, const std::string& text);
 // At the text cursor; wraps, scrolls at the bottom, ends with a new line unless `newline` is false.
 void text_print(const std::string& text, bool newline = true);

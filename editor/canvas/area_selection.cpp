@@ -1,6 +1,7 @@
 // The right-button drag over the canvas, the area menu at its end and the chosen operation.
 #include "editor/canvas/area_tools.h"
 #include "editor/canvas/map_screen.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/model/model.h"
 #include "editor/widgets/widgets.h"
 
@@ -58,6 +59,7 @@ void RunAreaChoice(float choice, MapFrame& f) {
 }  // namespace
 
 void AreaSelectionStep(MapFrame& f) {
+  ScreenPassFlush();
   const float press_x = static_cast<float>(mouse_x()), press_y = static_cast<float>(mouse_y());
   DragBand(press_x, press_y);
   const float release_x = static_cast<float>(mouse_x()), release_y = static_cast<float>(mouse_y());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/canvas/map_screen.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/model/model.h"
 
 namespace {
@@ -82,8 +83,8 @@ void NoteMouseActivity() {
 }
 
 void HoverKindStep(MapFrame& f) {
-  print_mode_set(1);
-  font_set(8);
+  ScreenPrintMode(1);
+  ScreenFont(8);
   f.KindText = KindWords(CellKindGrid(to_i32(f.HoverCellX), to_i32(f.HoverCellY)));
 }
 
@@ -100,9 +101,9 @@ void HoverInfoStep(MapFrame& f) {
     if (to_i32(ShowComments) != 0 && !f.KindText.empty()) frame_wake_after(shown_after);
     return;
   }
-  color_set(0xFF000000, 0xFFFFFF00);
-  if (!f.KindText.empty()) ShowCommentBox(f.InfoLines, to_i16(mouse_x()), to_i16(mouse_y()));
-  color_set(0xFFFFFFFF, 0xFF000000);
+  ScreenColors(0xFF000000, 0xFFFFFF00);
+  if (!f.KindText.empty()) ScreenCommentBox(f.InfoLines, to_i16(mouse_x()), to_i16(mouse_y()));
+  ScreenColors(0xFFFFFFFF, 0xFF000000);
 }
 
 // Only a loaded texture counts: an empty cell (0) must not match the empty first entry,

@@ -86,6 +86,9 @@ void DrawCell(float mode, int active, int c, int r, CellSquare q) {
   }
 }
 
+constexpr int kButtons[3] = {BtnDrawWall, BtnDrawCeiling, BtnDrawFloor};
+constexpr int kLayers[3] = {Wall, Ceiling, Floor};
+
 void CopyLayerSettings(MapFrame& f, int layer) {
   if (layer == Wall) f.LayerTextureSpan = WallTextureSpan, f.LayerTextureEffect = WallTextureEffect;
   if (layer == Ceiling)
@@ -99,8 +102,6 @@ void DrawLayers(MapFrame& f) {
   float mode = LayersMode;
   if (LayersMode == 2) mode = SpaceHeld == 0 ? 1.0f : 0.0f;
   const float left = ViewLeft, right = ViewRight, top = ViewTop, bottom = ViewBottom;
-  constexpr int kButtons[3] = {BtnDrawWall, BtnDrawCeiling, BtnDrawFloor};
-  constexpr int kLayers[3] = {Wall, Ceiling, Floor};
   // Cells never overlap, so the order is free: row by row the writes run along the
   // screen's memory.
   for (float y = top; y <= bottom; y += 1) {
@@ -115,4 +116,12 @@ void DrawLayers(MapFrame& f) {
       }
     }
   }
+}
+
+// The view's first cell always passes the screen test (it lies just left of and above the
+// canvas), so DrawLayers leaves the last active layer's settings whenever the view has a cell.
+void LayerSettingsOfView(MapFrame& f) {
+  if (!(ViewTop <= ViewBottom && ViewLeft <= ViewRight)) return;
+  for (int b = 0; b < 3; ++b)
+    if (ToolButtons(kButtons[b]).Active != 0) CopyLayerSettings(f, kLayers[b]);
 }

@@ -2,6 +2,7 @@
 #include "editor/canvas/map_screen.h"
 
 #include "editor/canvas/map_steps.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/model/model.h"
 #include "editor/widgets/editor_images.h"
 #include "platform/platform.h"
@@ -9,21 +10,21 @@
 namespace {
 
 void DrawPanels() {
-  box_fill(0, 668, 1023, 767, 0xFF464646);
-  box_fill(923, 0, 1023, 767, 0xFF464646);
-  box_draw(923, 0, 1023, 668, 0xFFFFFFFF);
-  box_draw(0, 668, 1023, 767, 0xFFFFFFFF);
+  ScreenBoxFill(0, 668, 1023, 767, 0xFF464646);
+  ScreenBoxFill(923, 0, 1023, 767, 0xFF464646);
+  ScreenBoxDraw(923, 0, 1023, 668, 0xFFFFFFFF);
+  ScreenBoxDraw(0, 668, 1023, 767, 0xFFFFFFFF);
 }
 
 void DrawCornerIcons() {
-  PutIcon(1, 10, 700);
-  PutIcon(2, 510, 700);
-  PutIcon(3, 950, 10);
-  PutIcon(4, 950, 610);
+  ScreenPutIcon(1, 10, 700);
+  ScreenPutIcon(2, 510, 700);
+  ScreenPutIcon(3, 950, 10);
+  ScreenPutIcon(4, 950, 610);
 }
 
 void DrawSlotFrames() {
-  for (int y = 85; y <= 505; y += 70) PutIcon(6, 927, y);
+  for (int y = 85; y <= 505; y += 70) ScreenPutIcon(6, 927, y);
 }
 
 // Every queued mouse event, then one typed key; a rolled wheel stands in for Up or Down.
@@ -46,7 +47,7 @@ void MapScreen() {
   MapFrame f;
   // Under a dialog or the picker the screen is only a picture: their loop owns the input.
   const bool input = ModalLoopsOpen <= 0;
-  dest_clear(0xFF5F5F5F);
+  ScreenClear(0xFF5F5F5F);
   DrawPanels();
   DrawCornerIcons();
   DrawSlotFrames();
@@ -60,16 +61,16 @@ void MapScreen() {
   }
   PaletteSelect();
   PaletteHighlight();
-  DrawGridLines();
+  ScreenGridLines();
   if (input && MouseOverCanvas()) CanvasInput(f);
   ViewClampAndHover(f);
   HoverKindStep(f);
-  DrawLayers(f);
+  ScreenLayers(f);
   if (!input || !MouseOverCanvas()) return;
   HoverInfoStep(f);
   PaintAndErase(f);
 }
 
 void DrawFilmStrip() {
-  for (int x = 63; x <= 428; x += 73) PutIcon(12, x, 670);
+  for (int x = 63; x <= 428; x += 73) ScreenPutIcon(12, x, 670);
 }

@@ -50,6 +50,8 @@ void ViewClampAndHover(MapFrame& f);
 
 // ---- layer_draw.cpp
 void DrawLayers(MapFrame& f);
+// What DrawLayers leaves in the frame (the active layers' span and effect), without drawing.
+void LayerSettingsOfView(MapFrame& f);
 
 // ---- painting.cpp
 // Stores CurrentTexture in layer 1 wall, 2 ceiling or 3 floor of the cell with the layer's

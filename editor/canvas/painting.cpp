@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editor/canvas/map_steps.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
 
@@ -51,6 +52,7 @@ void PaintBlock(const MapFrame& f) {
   float x1 = f.HoverCellX, y1 = f.HoverCellY;
   // A drag that never reaches the canvas again is a click on the press cell.
   float x2 = x1, y2 = y1;
+  ScreenPassFlush();
   DragBlock(press_x, press_y, x2, y2);
   const int layer = ActiveLayer();
   if (x1 > x2) std::swap(x1, x2);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/canvas/map_steps.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/model/model.h"
 #include "editor/widgets/editor_images.h"
 #include "platform/platform.h"
@@ -35,13 +36,13 @@ bool KeyIs(const MapFrame& f, int scan) {
 }
 
 void PressedUpBox() {
-  PutIcon(3, 951, 11);
-  box_fill(950, 10, 997, 57, kHighlight);
+  ScreenPutIcon(3, 951, 11);
+  ScreenBoxFill(950, 10, 997, 57, kHighlight);
 }
 
 void PressedDownBox() {
-  PutIcon(4, 951, 611);
-  box_fill(950, 610, 997, 657, kHighlight);
+  ScreenPutIcon(4, 951, 611);
+  ScreenBoxFill(950, 610, 997, 657, kHighlight);
 }
 
 void Home() { SetWindow(First(), LastFrom(First()), First()); }
@@ -91,9 +92,9 @@ void DrawPalette(MapFrame& f) {
   for (int i = PaletteFirst; i <= PaletteLast; ++i) {
     const Handle texture = TextureList(i).Handle;
     if (texture >= -1) continue;
-    image_put_scaled(texture, 950, f.SlotY, 1000, f.SlotY + 50);
-    print_mode_set(2);
-    text_print_at(930, f.SlotY, number_text_i32(i));
+    ScreenPutScaled(texture, 950, f.SlotY, 1000, f.SlotY + 50);
+    ScreenPrintMode(2);
+    ScreenText(930, f.SlotY, number_text_i32(i));
     f.SlotY += 70;
   }
 }
@@ -121,7 +122,7 @@ void PaletteArrowBoxes() {
   if (!(950 < x && x < 997)) return;
   if (10 < y && y < 57) {
     if (mouse_button(1) == 0) {
-      box_fill(950, 10, 997, 57, kHighlight);
+      ScreenBoxFill(950, 10, 997, 57, kHighlight);
     } else {
       PressedUpBox();
       PaletteUpStep();
@@ -130,7 +131,7 @@ void PaletteArrowBoxes() {
   }
   if (610 < y && y < 657) {
     if (mouse_button(1) == 0) {
-      box_fill(950, 610, 997, 657, kHighlight);
+      ScreenBoxFill(950, 610, 997, 657, kHighlight);
     } else {
       PressedDownBox();
       PaletteDownStep();
@@ -183,5 +184,5 @@ void PaletteHighlight() {
   for (int k = 0; k < 7; ++k)
     if (PaletteSlotEntry(k) == PaletteSelected) slot = k;
   if (slot < 0 || slot > 6) return;
-  box_draw(929, kSlotTop[slot], 1020, kSlotBottom[slot], 0xFFFFFF00);
+  ScreenBoxDraw(929, kSlotTop[slot], 1020, kSlotBottom[slot], 0xFFFFFF00);
 }

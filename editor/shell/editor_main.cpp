@@ -1,6 +1,7 @@
 #include "editor/shell/editor_main.h"
 
 #include "editor/canvas/map_screen.h"
+#include "editor/canvas/screen_picture.h"
 #include "editor/canvas/texture_tools.h"
 #include "editor/model/icon_loader.h"
 #include "editor/model/model.h"
@@ -81,12 +82,25 @@ void EditorStartUp() {
   PaletteLast = 6;
 }
 
+// The pass's picture is drawn once all of it is known, and only when it changed: at rest a
+// pass takes its input and draws nothing.
 void MainLoopPass() {
-  MapScreen();
-  DrawFilmStrip();
-  SpaceKey = key_down(32);
-  SpaceHeld = SpaceKey == 0 ? 0 : 1;
-  ToolbarDispatch(ToolbarHitTest());
+  ScreenPassBegin();
+  float hit = 0;
+  try {
+    MapScreen();
+    DrawFilmStrip();
+    SpaceKey = key_down(32);
+    SpaceHeld = SpaceKey == 0 ? 0 : 1;
+    hit = ToolbarHitTest();
+  } catch (...) {
+    // The program ends inside the pass (an error box's No): the page as drawn so far, and
+    // nothing kept for whatever draws next.
+    ScreenPassFlush();
+    throw;
+  }
+  ScreenPassShow();
+  ToolbarDispatch(hit);
   CloseRequestStep();
   frame_display();
   page_copy(display_get(), FramePage);

@@ -1,4 +1,5 @@
 #include "editor/shell/toolbar.h"
+#include "editor/canvas/screen_picture.h"
 
 #include "editor/model/model.h"
 #include "platform/platform.h"
@@ -94,13 +95,13 @@ float ToolbarHitTest() {
   for (int i = first; i <= last; ++i) {
     const ToolButton& b = ToolButtons(i);
     const bool over = b.X < mx && mx < b.X + FaceWidth && b.Y < my && my < b.Y + FaceHeight;
-    if (over && !held) image_put(b.ImageHover, b.X, b.Y);
+    if (over && !held) ScreenPut(b.ImageHover, b.X, b.Y);
     if (over && held) {
-      image_put(b.ImageHover, b.X + 1, b.Y + 1);
+      ScreenPut(b.ImageHover, b.X + 1, b.Y + 1);
       result = static_cast<float>(i);
     }
-    if (!over && b.Active == 0) image_put(b.ImageNormal, b.X, b.Y);
-    if (b.Active == 1) image_put(b.ImageHover, b.X, b.Y);
+    if (!over && b.Active == 0) ScreenPut(b.ImageNormal, b.X, b.Y);
+    if (b.Active == 1) ScreenPut(b.ImageHover, b.X, b.Y);
   }
   return result;
 }

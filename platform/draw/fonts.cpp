@@ -343,7 +343,7 @@ void font_set(Handle font) {
 }
 
 Handle font_get() {
-  Image* img = dest_image();
+  const Image* img = dest_read();
   return img ? img->font : DEFAULT_FONT;
 }
 
@@ -370,6 +370,11 @@ void print_mode_set(int mode) {
   if (Image* img = dest_image()) img->print_mode = mode;
 }
 
+int print_mode_get() {
+  const Image* img = dest_read();
+  return img ? img->print_mode : 1;
+}
+
 void text_print_at(double x, double y, const std::string& text) {
   Image* img = dest_image();
   if (!img) return;
@@ -391,7 +396,7 @@ void text_print(const std::string& text, bool newline) {
 }
 
 int text_width(const std::string& text) {
-  Image* img = dest_image();
+  const Image* img = dest_read();
   return string_width(font_ref(img ? img->font : DEFAULT_FONT), text);
 }
 

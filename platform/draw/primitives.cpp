@@ -85,7 +85,7 @@ void outline_rect(Image& img, PixelRect r, Color color) {
 }
 
 Color foreground() {
-  const Image* img = dest_image();
+  const Image* img = dest_read();
   return img ? img->foreground : 0xFFFFFFFF;
 }
 
@@ -353,7 +353,7 @@ void color_set_background(Color background) {
 Color color_foreground_get() { return foreground(); }
 
 Color color_background_get() {
-  const Image* img = dest_image();
+  const Image* img = dest_read();
   return img ? img->background : 0xFF000000;
 }
 

@@ -70,6 +70,7 @@ std::unique_ptr<Image> image_make(int width, int height, int mode) {
     img->width = width;
     img->height = height;
     img->mode = mode;
+    img->version = image_version_next();
     img->pixels.assign(static_cast<size_t>(width) * height, 0);
     if (mode == IMAGE_256) img->palette = default_palette();
     return img;
@@ -97,6 +98,8 @@ Handle image_register(std::unique_ptr<Image> img, bool hardware) {
                       : handle_take(next_software, SOFTWARE_FIRST, SOFTWARE_LAST);
   if (h == -1) return -1;
   count_in(*img);
+  // A copy of another image must not pass for it.
+  img->version = image_version_next();
   images[h] = std::move(img);
   return h;
 }
@@ -207,10 +210,18 @@ bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, P
 
 // ---------------------------------------------------------------- lookup
 
+// Never reset, not even with the images: a version seen before a reset must not be met again.
+uint64_t last_version = 0;
+
+uint64_t image_version_next() { return ++last_version; }
+
 // Whoever gets the image may change its pixels.
 Image* image_get(Handle handle) {
   Image* img = image_find(handle);
-  if (img) img->opaque = -1;
+  if (img) {
+    img->opaque = -1;
+    img->version = image_version_next();
+  }
   return img;
 }
 
@@ -235,6 +246,11 @@ Image* dest_image() {
     img = image_get(0);
   }
   return img;
+}
+
+const Image* dest_read() {
+  const Image* img = image_read(current_dest);
+  return img ? img : image_read(0);
 }
 
 Image* dest_or(Handle destination) {
@@ -269,6 +285,7 @@ void images_reset_keeping_screen() {
   images_reset();
   std::memset(screen->pixels.data(), 0, screen->pixels.size() * sizeof(uint32_t));
   screen->opaque = -1;
+  screen->version = image_version_next();
   Image fresh;
   screen->font = fresh.font;
   screen->foreground = fresh.foreground;
@@ -444,6 +461,11 @@ int image_pixel_size(Handle image) {
 
 bool image_valid(Handle image) { return image_find(image) != nullptr; }
 
+uint64_t image_version(Handle image) {
+  const Image* img = image_find(image);
+  return img ? img->version : 0;
+}
+
 bool image_opaque(Handle image) {
   const Image* img = image_find(image);
   if (!img) return false;
@@ -555,13 +577,23 @@ Handle dest_get() { return current_dest; }
 Handle display_get() { return 0; }
 
 // Pages of different sizes (a screen that changed size) share their top-left overlap.
+// A page that holds the source's pixels already, untouched since they were copied, is left
+// alone: the main loop keeps each unchanged frame this way without copying it again.
 void page_copy(Handle source, Handle destination) {
   const Image* src = image_read_checked(source);
   if (!src) return;
+  const Image* seen = image_read(destination);
+  if (seen && seen != src && seen->copied_as != 0 && seen->copied_as == seen->version &&
+      seen->copied_from == src->version)
+    return;
   Image* dst = image_get_checked(destination);
   if (!dst || dst == src) return;
   int w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
   bool raw = src->mode == dst->mode || (src->mode != IMAGE_256 && dst->mode != IMAGE_256);
+  const bool whole = raw && src->mode == dst->mode && w == src->width && h == src->height &&
+                     w == dst->width && h == dst->height;
+  dst->copied_from = whole ? src->version : 0;
+  dst->copied_as = whole ? dst->version : 0;
   for (int y = 0; y < h; ++y) {
     const uint32_t* s = src->pixels.data() + static_cast<size_t>(y) * src->width;
     uint32_t* d = dst->pixels.data() + static_cast<size_t>(y) * dst->width;

@@ -53,6 +53,7 @@ struct Scene {
   // The page of the last frame presented without a 3-D layer, while the window shows it;
   // empty when it may show anything else.
   std::vector<uint32_t> shown;
+  uint64_t shown_version = 0;  // the page's version when `shown` was taken from it
 };
 
 Scene scene;
@@ -167,14 +168,21 @@ size_t frame_size(const FrameView& frame) { return size_t(frame.width) * size_t(
 
 // What the window shows already: the same page drawn the same way, with no 3-D layer
 // then or now (its triangles are drawn anew under the page each frame).
+// A page whose version is the one shown has not been drawn on since: not even compared.
 bool frame_shown(const FrameView& frame) {
-  return !scene.shown.empty() && !frame_has_3d(frame) && scene.runs.empty() &&
-         frame.layered == scene.layered && frame.width == scene.page_w &&
-         frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
-         std::memcmp(scene.shown.data(), frame.pixels, frame_size(frame) * sizeof(uint32_t)) == 0;
+  if (scene.shown.empty() || frame_has_3d(frame) || !scene.runs.empty() ||
+      frame.layered != scene.layered || frame.width != scene.page_w ||
+      frame.height != scene.page_h || scene.shown.size() != frame_size(frame))
+    return false;
+  if (frame.version != 0 && frame.version == scene.shown_version) return true;
+  if (std::memcmp(scene.shown.data(), frame.pixels, frame_size(frame) * sizeof(uint32_t)) != 0)
+    return false;
+  scene.shown_version = frame.version;
+  return true;
 }
 
 void frame_remember(const FrameView& frame) {
+  scene.shown_version = frame_has_3d(frame) ? 0 : frame.version;
   if (frame_has_3d(frame))
     scene.shown.clear();
   else

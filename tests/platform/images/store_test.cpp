@@ -144,6 +144,76 @@ TEST_F(Images, ScreenIsPageZeroAndPagesAreMadeOnFirstUse) {
   EXPECT_EQ(error_last(), 0);
 }
 
+// Drawing on an image, or setting its drawing state, gives it a new version; reading it,
+// drawing from it or copying it elsewhere does not; an image made anew never has an old one.
+TEST_F(Images, VersionChangesWithDrawingOnlyAndIsNeverMetAgain) {
+  struct Case {
+    const char* name;
+    void (*act)(Handle image);
+    bool changes;
+  };
+  const Case cases[] = {
+      {"box", [](Handle) { box_fill(0, 0, 1, 1, 0xFF00FF00); }, true},
+      {"clear", [](Handle) { dest_clear(0xFF123456); }, true},
+      {"text", [](Handle) { text_print_at(0, 0, "a"); }, true},
+      {"colour", [](Handle) { color_set(0xFF00FF00, 0xFF000000); }, true},
+      {"print mode", [](Handle) { print_mode_set(2); }, true},
+      {"drawn onto", [](Handle) { image_put(filled(2, 2, 0xFF0000FF), 0, 0); }, true},
+      {"read", [](Handle i) { (void)(pixel_get(i, 1, 1) + image_width(i) + text_width("ab")); }, false},
+      {"settings read",
+       [](Handle) { (void)(font_get() + print_mode_get() + color_foreground_get() + color_background_get()); },
+       false},
+      {"drawn from", [](Handle i) { image_put(i, 0, 0, image_new(8, 8)); }, false},
+      {"copied", [](Handle i) { page_copy(i, 3); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    images_reset();
+    screen_set(image_new(8, 8));
+    const Handle image = filled(8, 8, 0xFFFF0000, true);
+    const uint64_t before = image_version(image);
+    EXPECT_NE(before, 0u);
+    c.act(image);
+    EXPECT_EQ(image_version(image) != before, c.changes);
+  }
+  images_reset();
+  const Handle image = image_new(4, 4);
+  const uint64_t version = image_version(image);
+  images_reset();
+  EXPECT_EQ(image_version(image), 0u);
+  EXPECT_EQ(image_new(4, 4), image);  // the same handle again, never the same version
+  EXPECT_GT(image_version(image), version);
+}
+
+// A page that holds an unchanged source's pixels and was not drawn on since is left as it
+// is; any drawing on either makes the copy happen again.
+TEST_F(Images, PageCopyOfAnUnchangedSourceOntoItsUntouchedCopyIsLeftOut) {
+  struct Case {
+    const char* name;
+    Handle drawn_on;  // -1: neither
+    bool copied_again;
+  };
+  for (const Case c : {Case{"nothing drawn", -1, false}, Case{"source drawn on", 0, true},
+                       Case{"copy drawn on", 7, true}}) {
+    SCOPED_TRACE(c.name);
+    images_reset();
+    const Handle screen = image_new(6, 6);
+    screen_set(screen);
+    box_fill(0, 0, 5, 5, 0xFFFF0000);
+    page_copy(0, 7);
+    if (c.drawn_on >= 0) {
+      dest_set(c.drawn_on);
+      box_fill(1, 1, 2, 2, 0xFF00FF00);
+      dest_set(0);
+    }
+    const uint64_t copy = image_version(7);
+    page_copy(0, 7);
+    EXPECT_EQ(image_version(7) != copy, c.copied_again);
+    EXPECT_EQ(px(7, 1, 1), px(screen, 1, 1));
+    EXPECT_EQ(px(7, 4, 4), 0xFFFF0000u);
+  }
+}
+
 TEST_F(Images, FreeingTheDestinationFallsBackToTheDisplayPage) {
   Handle screen = filled(4, 4, 0);
   screen_set(screen);
