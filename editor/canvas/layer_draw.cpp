@@ -25,7 +25,11 @@ int32_t LayerValue(int layer, int c, int r) {
 // the canvas and never pass.
 bool Drawn(int32_t value, CellSquare q) { return value < -1 && q.sx > -2 && q.sy > -7; }
 
+// Whether the picture is opaque is asked first: the answer stays with the picture, and the
+// copy of one known to be opaque takes each pixel straight, where one not known is gathered
+// row by row, looked over for alpha and copied again, for every cell of every frame.
 void PutTexture(int32_t value, CellSquare q) {
+  image_opaque(value);
   image_put_scaled(value, q.sx + 1, q.sy + 1, q.sx + 23, q.sy + 23);
 }
 
