@@ -62,14 +62,14 @@ class MapLoadFillTest : public ModelTest {
   }
 };
 
-// Shapes around the loader's piece of 32768 cells a layer: all in one piece, pieces that end
-// inside a row, exactly at a row's end, rows longer than a piece and exactly one piece long,
-// and a shorter last piece.
+// Shapes around the loader's piece of 65536 cells a layer: all in one piece, pieces that end
+// inside a row and exactly at a row's end, rows longer than a piece and exactly one piece
+// long, and a shorter last piece.
 TEST_F(MapLoadFillTest, EveryCellOfEveryShape) {
   struct Shape {
     int w, h;
-  } shapes[] = {{1, 1},     {3, 2},   {3, 6000},     {20000, 2}, {600, 500},
-                {4096, 17}, {32768, 2}, {262145, 2}, {10, 8}};
+  } shapes[] = {{1, 1},     {3, 2},     {3, 6000},   {40000, 2}, {600, 500},
+                {4096, 33}, {65536, 2}, {262145, 2}, {10, 8}};
   for (const Shape& s : shapes) {
     WriteFile("m.map", PatternMap(s.w, s.h));
     LoadMap("m.map");
