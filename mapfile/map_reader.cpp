@@ -33,9 +33,10 @@ int32_t LittleI32(const uint8_t* p) {
 }
 
 // Values arrive in file byte order; only a big-endian host has anything to turn round.
-void FixByteOrder(std::vector<int32_t>& values) {
+void FixByteOrder(int32_t* values, size_t count) {
   if constexpr (std::endian::native == std::endian::big)
-    for (int32_t& v : values) v = LittleI32(reinterpret_cast<const uint8_t*>(&v));
+    for (size_t i = 0; i < count; ++i)
+      values[i] = LittleI32(reinterpret_cast<const uint8_t*>(values + i));
 }
 
 MapCheck ReadHeader(const Source& s, MapHeader& h) {
@@ -194,23 +195,14 @@ bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vecto
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
                       std::vector<int32_t>& values) {
   values.assign(LayerCells(layout), 0);
-  if (!values.empty())
-    file_get(file, layout.LayerOffset[layer] + 1, values.data(), values.size() * 4);
-  FixByteOrder(values);
+  MapFileReadCells(file, layout, layer, 0, values.size(), values.data());
 }
 
-void MapFileReadRows(int file, const MapLayout& layout, MapLayer layer, int first_row, int rows,
-                     int32_t* const* targets) {
-  if (rows <= 0) return;
-  const size_t w = static_cast<size_t>(layout.GridWidth);
-  std::vector<FilePiece> pieces(static_cast<size_t>(rows));
-  for (size_t r = 0; r < pieces.size(); ++r) pieces[r] = {targets[r], 4 * w};
-  const int64_t first = int64_t(first_row) * layout.GridWidth;
-  file_get_pieces(file, layout.LayerOffset[layer] + 4 * first + 1, pieces.data(), pieces.size());
-  if constexpr (std::endian::native == std::endian::big)
-    for (int r = 0; r < rows; ++r)
-      for (size_t i = 0; i < w; ++i)
-        targets[r][i] = LittleI32(reinterpret_cast<const uint8_t*>(targets[r] + i));
+void MapFileReadCells(int file, const MapLayout& layout, MapLayer layer, int64_t first,
+                      size_t count, int32_t* values) {
+  if (count == 0) return;
+  file_get(file, layout.LayerOffset[layer] + 4 * first + 1, values, 4 * count);
+  FixByteOrder(values, count);
 }
 
 void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
@@ -218,7 +210,7 @@ void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLay
   values.assign(LayerCells(layout), 0);
   if (!values.empty())
     std::memcpy(values.data(), bytes + layout.LayerOffset[layer], values.size() * 4);
-  FixByteOrder(values);
+  FixByteOrder(values.data(), values.size());
 }
 
 bool MapNameIsPlain(const std::string& name) {

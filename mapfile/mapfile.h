@@ -86,10 +86,10 @@ bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vecto
 // One layer as w*h values in file order (value j*w + i is file cell (i, j)).
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
                       std::vector<int32_t>& values);
-// Rows `first_row` to `first_row + rows - 1` (from 0; callers stay inside h) of a layer,
-// w values each, every row into its own place: `targets[r]` takes row first_row + r.
-void MapFileReadRows(int file, const MapLayout& layout, MapLayer layer, int first_row, int rows,
-                     int32_t* const* targets);
+// Values `first` to `first + count - 1` of a layer in file order (from 0; callers stay
+// inside w*h), into `values`.
+void MapFileReadCells(int file, const MapLayout& layout, MapLayer layer, int64_t first,
+                      size_t count, int32_t* values);
 void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
                            std::vector<int32_t>& values);
 

@@ -29,6 +29,15 @@ void PutTexture(int32_t value, CellSquare q) {
   image_put_scaled(value, q.sx + 1, q.sy + 1, q.sx + 23, q.sy + 23);
 }
 
+// The same, for a picture not yet asked whether it is opaque: asked once, the answer stays
+// with the picture, and the copy of one known to be opaque takes each pixel straight, where
+// one not known is gathered row by row, looked over for alpha and copied again, in every
+// cell of every frame.
+void PutTextureOpacityKnown(int32_t value, CellSquare q) {
+  image_opaque(value);
+  PutTexture(value, q);
+}
+
 void FillSquare(Color color, CellSquare q) { box_fill(q.sx + 1, q.sy + 1, q.sx + 23, q.sy + 23, color); }
 
 // The two other layers, each in its tint, then the active layer on top, untinted. A cell
@@ -55,7 +64,7 @@ void DrawAllLayers(int active, int c, int r, CellSquare q) {
   for (const Under& u : {first, second}) {
     const int32_t value = LayerValue(u.layer, c, r);
     if (!Drawn(value, q) || (covered && image_valid(value))) continue;
-    PutTexture(value, q);
+    PutTextureOpacityKnown(value, q);
     FillSquare(alpha | u.tint, q);
   }
   if (Drawn(top, q)) PutTexture(top, q);
@@ -78,7 +87,7 @@ void DrawCell(float mode, int active, int c, int r, CellSquare q) {
     DrawAllLayers(active, c, r, q);
   } else if (mode == 1) {
     const int32_t value = LayerValue(active, c, r);
-    if (Drawn(value, q)) PutTexture(value, q);
+    if (Drawn(value, q)) PutTextureOpacityKnown(value, q);
   } else if (mode == 3) {
     DrawQuads(c, r, q);
   } else if (mode == 4) {

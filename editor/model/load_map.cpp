@@ -227,11 +227,12 @@ void SizeGrids(int w, int h) {
   MapHeight = static_cast<float>(h);
 }
 
-// Cells of each layer read from the file per run: about a megabyte, so that a map costs a
-// few reads a layer, each a system call that a virtual machine makes dear. The rows go
-// straight into the grid rows they belong to and are turned there into handles and kinds,
-// so no buffer is filled, copied from or made anew at every load.
-constexpr size_t kCellsPerRun = size_t(1) << 18;
+// Cells of each layer read from the file at a time: the three layers' pieces (3 x 256 KiB)
+// stay in the processor's cache from the read that fills them to the pass that turns them
+// into handles and kinds in the grid rows, so a value crosses main memory only once, on its
+// way into the grid. Much larger pieces spill from the cache; smaller ones cost more reads,
+// each a system call that a virtual machine makes dear.
+constexpr size_t kCellsPerPiece = size_t(1) << 16;
 
 struct GridFill {
   int file = 0;
@@ -262,18 +263,20 @@ void NoteHandleSequence(GridFill& f) {
 // block several cells at a time, which it does not risk for a count it does not know.
 constexpr int kBlock = 16;
 
-// One block of cells of the three layers, file values turned into handles where they lie,
-// and their kinds, when the handles count down from `top`. A value v from 1 to N sets every
-// bit of its `named` mask and gives the handle top - v; any other gives 0 (the empty cell),
-// and the answer notes a value of 0 or above N. Masks and no branches, as in the table
-// route: the values follow no pattern a branch could learn.
-uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, int32_t* __restrict wall,
-                                int32_t* __restrict floor, int32_t* __restrict ceiling,
-                                int32_t* __restrict kind) {
+// One block of cells of the three layers, file values `from` turned into handles `to`, and
+// their kinds, when the handles count down from `top`. A value v from 1 to N sets every bit
+// of its `named` mask and gives the handle top - v; any other gives 0 (the empty cell), and
+// the answer notes a value of 0 or above N. Masks and no branches, as in the table route:
+// the values follow no pattern a branch could learn.
+[[gnu::always_inline]] inline uint32_t StoreBlockCountingDown(
+    int32_t n, uint32_t top, const int32_t* __restrict wall_from,
+    const int32_t* __restrict floor_from, const int32_t* __restrict ceiling_from,
+    int32_t* __restrict wall, int32_t* __restrict floor, int32_t* __restrict ceiling,
+    int32_t* __restrict kind) {
   const int32_t above = n + 1;
   uint32_t unnamed = 0;
   for (int x = 0; x < kBlock; ++x) {
-    const int32_t w = wall[x], f = floor[x], c = ceiling[x];
+    const int32_t w = wall_from[x], f = floor_from[x], c = ceiling_from[x];
     const int32_t named_w = -static_cast<int32_t>((w > 0) & (w < above));
     const int32_t named_f = -static_cast<int32_t>((f > 0) & (f < above));
     const int32_t named_c = -static_cast<int32_t>((c > 0) & (c < above));
@@ -292,72 +295,113 @@ uint32_t StoreBlockCountingDown(int32_t n, uint32_t top, int32_t* __restrict wal
   return unnamed;
 }
 
-// File values turned into image handles where they lie, looked up in the table.
-uint32_t StoreFromTable(const GridFill& f, int32_t* __restrict cells, int count) {
+// File values `from` turned into image handles `to`, looked up in the table.
+[[gnu::always_inline]] inline uint32_t StoreFromTable(const GridFill& f,
+                                                      const int32_t* __restrict from,
+                                                      int32_t* __restrict to, int count) {
   const int32_t* __restrict handles = f.handles.data();
   const uint32_t n = static_cast<uint32_t>(f.handles.size() - 1);
   uint32_t unnamed = 0;
   for (int x = 0; x < count; ++x) {
-    const uint32_t v = static_cast<uint32_t>(cells[x]);
+    const uint32_t v = static_cast<uint32_t>(from[x]);
     const uint32_t entry = v & (0u - static_cast<uint32_t>(v <= n));  // v when 0 .. N, else 0
-    cells[x] = handles[entry];
+    to[x] = handles[entry];
     unnamed |= static_cast<uint32_t>((entry == 0) & (v >> 31 == 0));
   }
   return unnamed;
 }
 
-void StoreKindBlock(const int32_t* __restrict wall, const int32_t* __restrict floor,
-                    const int32_t* __restrict ceiling, int32_t* __restrict kind) {
+[[gnu::always_inline]] inline void StoreKindBlock(const int32_t* __restrict wall,
+                                                  const int32_t* __restrict floor,
+                                                  const int32_t* __restrict ceiling,
+                                                  int32_t* __restrict kind) {
   for (int x = 0; x < kBlock; ++x) kind[x] = CellKindCode(wall[x], floor[x], ceiling[x]);
 }
 
-// Cells `from` to `w - 1` of one row of each layer (grid columns from + 1 to w), and their
-// kinds, by the table.
-uint32_t StoreRowsFromTable(const GridFill& f, int32_t* const cells[4], int from, int w) {
+// Cells `x` to `count - 1` of a run of one row, from the three layers' file values `from`
+// into the grid rows `to`, and their kinds into the fourth, by the table.
+[[gnu::always_inline]] inline uint32_t StoreRowsFromTable(const GridFill& f,
+                                                          const int32_t* const from[3],
+                                                          int32_t* const to[4], int x, int count) {
   uint32_t unnamed = 0;
   for (int layer = 0; layer < 3; ++layer)
-    unnamed |= StoreFromTable(f, cells[layer] + from, w - from);
-  int x = from;
-  for (; x + kBlock <= w; x += kBlock)
-    StoreKindBlock(cells[0] + x, cells[1] + x, cells[2] + x, cells[3] + x);
-  for (; x < w; ++x) cells[3][x] = CellKindCode(cells[0][x], cells[1][x], cells[2][x]);
+    unnamed |= StoreFromTable(f, from[layer] + x, to[layer] + x, count - x);
+  for (; x + kBlock <= count; x += kBlock)
+    StoreKindBlock(to[0] + x, to[1] + x, to[2] + x, to[3] + x);
+  for (; x < count; ++x) to[3][x] = CellKindCode(to[0][x], to[1][x], to[2][x]);
+  return unnamed;
+}
+
+// `count` cells of one row: the three layers' file values `from` turned into handles in the
+// grid rows `to`, and their kinds into the fourth.
+[[gnu::always_inline]] inline uint32_t StoreRun(const GridFill& f, const int32_t* const from[3],
+                                                int32_t* const to[4], int count) {
+  const int32_t n = static_cast<int32_t>(f.handles.size() - 1);
+  uint32_t unnamed = 0;
+  int x = 0;
+  if (f.counting_down)
+    for (; x + kBlock <= count; x += kBlock)
+      unnamed |= StoreBlockCountingDown(n, f.top, from[0] + x, from[1] + x, from[2] + x, to[0] + x,
+                                        to[1] + x, to[2] + x, to[3] + x);
+  return unnamed | StoreRowsFromTable(f, from, to, x, count);
+}
+
+// The processor's wider vectors where it has them (AVX2 on x86-64): turning file values into
+// handles and kinds is bound by arithmetic, not by memory, and takes about a third less time
+// with them. The compiler builds the function twice and the program takes the one its
+// processor runs when it starts; the functions it calls are always built into it, so that each
+// copy runs them with its own vectors.
+#if defined(__x86_64__)
+#define WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDER_VECTORS
+#endif
+
+// One piece of `count` cells from file cell `first` on, the three layers' file values at
+// `values`, `stride` apart, turned into handles and kinds straight into the grid rows: a
+// piece may begin and end inside a row, and a row may be longer than a piece.
+WIDER_VECTORS uint32_t StorePiece(const GridFill& f, Grid2<int32_t>* const grids[4], int64_t first,
+                                  size_t count, const int32_t* values, size_t stride) {
+  const int w = f.map->GridWidth, h = f.map->GridHeight;
+  uint32_t unnamed = 0;
+  for (size_t done = 0; done < count;) {
+    const int64_t cell = first + int64_t(done);
+    const int y = static_cast<int>(cell / w) + 1, x = static_cast<int>(cell % w);
+    const int run = static_cast<int>(std::min<int64_t>(w - x, int64_t(count - done)));
+    const int32_t* from[3];
+    int32_t* to[4];
+    for (int layer = 0; layer < 3; ++layer) from[layer] = values + size_t(layer) * stride + done;
+    for (int g = 0; g < 4; ++g) {
+      to[g] = GridRow(*grids[g], w, h, x, y);
+      if (x == 0) *to[g] = 0;
+      ++to[g];
+    }
+    unnamed |= StoreRun(f, from, to, run);
+    done += size_t(run);
+  }
   return unnamed;
 }
 
 // Every cell of the three texture grids and of CellKindGrid, which have just been given the
-// map's size. Each layer's file values are read a run of rows at a time into the rows of its
-// grid, and turned there into handles row by row, each row's kinds taken while its three
-// cells are at hand. Row 0 and column 0 are not in the file and stay empty.
+// map's size. The layers are read a piece at a time, the same cells of each, and each piece
+// turned into the grid rows. Row 0 and column 0 are not in the file and stay empty.
 void FillGrids(GridFill& f) {
   const int w = f.map->GridWidth, h = f.map->GridHeight;
-  const int32_t n = static_cast<int32_t>(f.handles.size() - 1);
   Grid2<int32_t>* grids[4] = {&WallGrid, &FloorGrid, &CeilingGrid, &CellKindGrid};
   for (Grid2<int32_t>* g : grids) {
     int32_t* top = GridRow(*g, w, h, 0, 0);
     std::fill(top, top + w + 1, 0);
   }
-  const int rows_per_run = static_cast<int>(std::max<size_t>(1, kCellsPerRun / size_t(w)));
-  std::vector<int32_t*> targets(static_cast<size_t>(std::min(rows_per_run, h)));
+  const int64_t cells = int64_t(w) * h;
+  const size_t piece = static_cast<size_t>(std::min<int64_t>(int64_t(kCellsPerPiece), cells));
+  std::vector<int32_t> values(3 * piece);
   uint32_t unnamed = 0;
-  for (int y = 1; y <= h; y += rows_per_run) {
-    const int rows = std::min(rows_per_run, h - y + 1);
-    for (int layer = 0; layer < 3; ++layer) {
-      for (int r = 0; r < rows; ++r) targets[size_t(r)] = GridRow(*grids[layer], w, h, 1, y + r);
-      MapFileReadRows(f.file, *f.map, static_cast<MapLayer>(layer), y - 1, rows, targets.data());
-    }
-    for (int r = 0; r < rows; ++r) {
-      int32_t* cells[4];  // from column 1 on
-      for (int g = 0; g < 4; ++g) {
-        cells[g] = GridRow(*grids[g], w, h, 0, y + r);
-        *cells[g]++ = 0;
-      }
-      int x = 0;
-      if (f.counting_down)
-        for (; x + kBlock <= w; x += kBlock)
-          unnamed |= StoreBlockCountingDown(n, f.top, cells[0] + x, cells[1] + x, cells[2] + x,
-                                            cells[3] + x);
-      unnamed |= StoreRowsFromTable(f, cells, x, w);
-    }
+  for (int64_t first = 0; first < cells; first += int64_t(piece)) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(int64_t(piece), cells - first));
+    for (int layer = 0; layer < 3; ++layer)
+      MapFileReadCells(f.file, *f.map, static_cast<MapLayer>(layer), first, count,
+                       values.data() + size_t(layer) * piece);
+    unnamed |= StorePiece(f, grids, first, count, values.data(), piece);
   }
   f.unnamed = unnamed != 0;
 }

@@ -85,20 +85,29 @@ void blend_row(uint32_t* dst, const uint32_t* src, size_t n) {
 }
 
 void blend_row_color(uint32_t* dst, size_t n, uint32_t color) {
+  if (n < 4) {
+    blend_row_color_portable(dst, n, color);
+    return;
+  }
   const __m128i zero = _mm_setzero_si128();
   uint32_t a = color >> 24;
   __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color | 0xFF000000u)), zero);
   __m128i add = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(short(a))), _mm_set1_epi16(128));
   __m128i inv = _mm_set1_epi16(short(255 - a));
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+  auto four = [&](const uint32_t* p) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv), add);
     __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv), add);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_packus_epi16(div255_epi16(lo), div255_epi16(hi)));
-  }
-  blend_row_color_portable(dst + i, n - i, color);
+    return _mm_packus_epi16(div255_epi16(lo), div255_epi16(hi));
+  };
+  // The last four pixels are worked out from their values before the row is touched and
+  // stored last, over any pixels of the loop's final step they share: a row of a length
+  // that is no multiple of four (a cell of the map is 23 pixels wide) ends without a pixel
+  // done one at a time, which would cost as much as the vector steps before it.
+  const __m128i last = four(dst + n - 4);
+  for (size_t i = 0; i + 4 < n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four(dst + i));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), last);
 }
 
 #else

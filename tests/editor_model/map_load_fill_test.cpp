@@ -62,12 +62,14 @@ class MapLoadFillTest : public ModelTest {
   }
 };
 
-// Shapes that fill one read, one read of more rows than the host takes in one call, several
-// reads of whole rows with a shorter last one, and a read per row.
+// Shapes around the loader's piece of 65536 cells a layer: all in one piece, pieces that end
+// inside a row and exactly at a row's end, rows longer than a piece and exactly one piece
+// long, and a shorter last piece.
 TEST_F(MapLoadFillTest, EveryCellOfEveryShape) {
   struct Shape {
     int w, h;
-  } shapes[] = {{1, 1}, {3, 2}, {3, 6000}, {20000, 2}, {600, 500}, {262145, 2}, {10, 8}};
+  } shapes[] = {{1, 1},     {3, 2},     {3, 6000},   {40000, 2}, {600, 500},
+                {4096, 33}, {65536, 2}, {262145, 2}, {10, 8}};
   for (const Shape& s : shapes) {
     WriteFile("m.map", PatternMap(s.w, s.h));
     LoadMap("m.map");
