@@ -81,14 +81,6 @@ void file_close(int number);
 // Positions count from 1; position 0 means "the current position". Bytes past the end read as 0;
 // a read moves the position on by the bytes really read.
 void file_get(int number, int64_t position, void* bytes, size_t count);
-// Consecutive bytes from `position` (from 1; 0 for the current one) laid into the pieces one
-// after another, as file_get would lay them into one block, in as few reads as the host
-// allows: rows of a file read straight into rows that lie apart in memory.
-struct FilePiece {
-  void* bytes;
-  size_t count;
-};
-void file_get_pieces(int number, int64_t position, const FilePiece* pieces, size_t count);
 int32_t file_get_i32(int number, int64_t position = 0);
 int16_t file_get_i16(int number, int64_t position = 0);
 uint8_t file_get_u8(int number, int64_t position = 0);

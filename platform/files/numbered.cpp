@@ -4,7 +4,6 @@
 // as a whole gathering goes out at once.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -259,39 +258,6 @@ void files_reset() {
 
 void file_get(int number, int64_t position, void* bytes, size_t count) {
   read_at(number, position, bytes, count);
-}
-
-void file_get_pieces(int number, int64_t position, const FilePiece* pieces, size_t count) {
-  OpenFile* f = find(number);
-  if (!f || position < 0 || !f->readable) {
-    for (size_t i = 0; i < count; ++i) std::memset(pieces[i].bytes, 0, pieces[i].count);
-    if (f) error_raise(ERR_BAD_FILE);
-    return;
-  }
-  flush(*f);
-  if (position > 0) f->position = position - 1;
-  // The host takes at most IOV_MAX pieces a call; a read may also stop part way into one.
-  std::vector<iovec> rest(count);
-  for (size_t i = 0; i < count; ++i) rest[i] = {pieces[i].bytes, pieces[i].count};
-  size_t next = 0;
-  while (next < count) {
-    const int batch = static_cast<int>(std::min<size_t>(count - next, IOV_MAX));
-    ssize_t n = preadv(f->fd, rest.data() + next, batch, f->position);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    f->position += n;
-    size_t done = static_cast<size_t>(n);
-    while (next < count && done >= rest[next].iov_len) {
-      done -= rest[next].iov_len;
-      ++next;
-    }
-    if (next < count) {
-      rest[next].iov_base = static_cast<char*>(rest[next].iov_base) + done;
-      rest[next].iov_len -= done;
-    }
-  }
-  // Bytes past the end read as 0, as file_get reads them.
-  for (; next < count; ++next) std::memset(rest[next].iov_base, 0, rest[next].iov_len);
 }
 
 int32_t file_get_i32(int number, int64_t position) {

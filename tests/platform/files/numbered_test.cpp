@@ -156,50 +156,6 @@ TEST_F(Files, BytesPastTheEndReadAsZeroAndThePositionMovesOnByTheBytesRead) {
 // Pieces take the bytes a single block would: across more pieces than the host takes in one
 // call, pieces of no bytes, a read that stops inside a piece at the end of the file, bytes
 // past the end as 0, and the position moved on by the bytes really read.
-TEST_F(Files, PiecesTakeTheBytesOneBlockWould) {
-  std::string bytes;
-  for (int i = 0; i < 9000; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 251));
-  write_file("data.bin", bytes);
-  file_open("data.bin", FILE_BINARY, 1);
-  struct Case {
-    const char* why;
-    int64_t at;
-    std::vector<size_t> sizes;  // the pieces' sizes, repeated `times`
-    int times;
-  } cases[] = {
-      {"more pieces than one call takes", 1, {3, 0, 1, 2}, 1500},
-      {"from the middle", 4001, {7}, 500},
-      {"ending inside a piece", 8001, {3000}, 1},
-      {"ending inside a piece among many", 8991, {4}, 600},
-      {"all past the end", 9500, {5, 6}, 3},
-      {"no piece", 10, {}, 0},
-  };
-  for (const Case& c : cases) {
-    size_t total = 0;
-    std::vector<size_t> sizes;
-    for (int t = 0; t < c.times; ++t)
-      for (size_t n : c.sizes) {
-        sizes.push_back(n);
-        total += n;
-      }
-    std::string block(total, '\xAA'), laid(total, '\xBB');
-    file_get(1, c.at, block.data(), block.size());
-    const int64_t after = file_position(1);
-    std::vector<FilePiece> pieces;
-    size_t at = 0;
-    for (size_t n : sizes) {
-      pieces.push_back({laid.data() + at, n});
-      at += n;
-    }
-    file_seek(1, 1);
-    file_get_pieces(1, c.at, pieces.data(), pieces.size());
-    EXPECT_EQ(laid, block) << c.why;
-    EXPECT_EQ(file_position(1), after) << c.why;
-  }
-  EXPECT_TRUE(error_log().empty());
-  file_close(1);
-}
-
 TEST_F(Files, PositionsCountFromOne) {
   file_open("pos.bin", FILE_BINARY, 1);
   EXPECT_EQ(file_position(1), 1);
