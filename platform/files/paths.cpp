@@ -195,13 +195,10 @@ bool file_rename(const std::string& from, const std::string& to) {
 }
 
 bool dir_list(std::vector<std::string>& names) {
-  names.clear();
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || !folder_entries(fd, names)) return false;
+  if (!folder_list(".", names)) return false;
   std::erase_if(names, [](const std::string& entry) {
     return entry.find_first_of("\r\n") != std::string::npos;
   });
-  std::sort(names.begin(), names.end());
   return true;
 }
 

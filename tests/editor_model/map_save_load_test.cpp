@@ -3,7 +3,7 @@
 
 #include "support/deadline_run.h"
 #include "support/file_size_limit.h"
-#include "support/special_files.h"
+#include "support/pipes_and_sockets.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // "Save this MAP?", driven by scripted clicks and keys.
 #include <gtest/gtest.h>
 
-#include "support/special_files.h"
+#include "support/pipes_and_sockets.h"
 #include "tests/editor_shell/dialog_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "tests/editor_shell/dialog_fixture.h"
 #include "tests/support/deadline_run.h"
 #include "tests/support/other_user.h"
-#include "tests/support/special_files.h"
+#include "tests/support/pipes_and_sockets.h"
 
 namespace {
 

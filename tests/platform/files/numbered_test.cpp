@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "support/deadline_run.h"
 #include "support/file_size_limit.h"
-#include "support/special_files.h"
+#include "support/pipes_and_sockets.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "support/special_files.h"
+#include "support/pipes_and_sockets.h"
 #include "support/temp_folder.h"
 
 namespace {
