@@ -40,6 +40,9 @@ void MakeModel() {
 
 void BM_SaveMap(benchmark::State& state) {
   for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove("MAP/bench.MAP");  // a save never replaces a map
+    state.ResumeTiming();
     std::string name = "bench.MAP";
     if (!SaveMap(name)) state.SkipWithError("save failed");
   }

@@ -51,6 +51,14 @@ void PutLayer(int file, const int32_t* values, size_t count) {
   }
 }
 
+// The file the writer made, removed from where it was made.
+void RemoveFailedFile(MapWriter& writer) {
+  if (writer.Folder)
+    held_remove(*writer.Folder, writer.Path);
+  else if (file_exists(writer.Path))
+    file_delete(writer.Path);
+}
+
 // After a step: once an error has been reported the file is given up, so that the one
 // failure is the only box the user has to answer. Nothing is left pending in it (a failed
 // write drops what it held), so closing it reports nothing more.
@@ -59,7 +67,7 @@ bool StepDone(MapWriter& writer, bool opened = true) {
   if (error_log().size() == writer.ErrorsBefore) return true;
   writer.Failed = true;
   if (opened) file_close(writer.File);
-  if (file_exists(writer.Path)) file_delete(writer.Path);
+  RemoveFailedFile(writer);
   return false;
 }
 
@@ -67,8 +75,9 @@ bool StepDone(MapWriter& writer, bool opened = true) {
 
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                        const std::vector<MapTextureData>& textures, int32_t cell_count,
-                       int32_t w, int32_t h, bool replace) {
+                       int32_t w, int32_t h, bool replace, HeldFolder* folder) {
   writer = MapWriter{};
+  writer.Folder = folder;
   std::vector<uint8_t> head;
   if (w < 0 || h < 0 || !BuildDirectory(textures, cell_count, head)) return false;
   writer.Path = path;
@@ -77,7 +86,8 @@ bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                     12 * static_cast<int64_t>(w) * static_cast<int64_t>(h);
   writer.File = file_number_next();
   // A file of its own, never one that stood there: what did is the user's, or a link.
-  const NewFile made = file_create_new(path, writer.File, replace);
+  const NewFile made = folder ? held_file_create_new(*folder, path, writer.File, replace)
+                              : file_create_new(path, writer.File, replace);
   if (made != NEW_FILE_MADE) {
     writer.Failed = true;
     writer.InUse = made == NEW_FILE_IN_USE;
@@ -110,7 +120,7 @@ bool MapFileWriteEnd(MapWriter& writer) {
   if (!StepDone(writer, false)) return false;
   if (complete) return true;
   writer.Failed = true;
-  if (file_exists(writer.Path)) file_delete(writer.Path);
+  RemoveFailedFile(writer);
   return false;
 }
 

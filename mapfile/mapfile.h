@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 constexpr int MAP_HEADER_SIZE = 21;
 constexpr int32_t MAP_EMPTY_CELL = -1;
 extern const char MAP_SIGNATURE[6];  // "MAP3D"
@@ -128,10 +130,12 @@ bool MapFileWrite(const std::string& path, const std::vector<MapTextureData>& te
 // whether the file is complete. Each step answers false once the file has failed: the writing
 // stops at the first error reported (one box), and the failed file is closed and removed at
 // once, so a writer just stops calling. Without `replace`, a name in use in any letter case
-// fails Begin without a box, with InUse set.
+// fails Begin without a box, with InUse set. Given a held folder, `path` is the name of an
+// entry in it, and the file is made and removed there.
 struct MapWriter {
   int File = 0;
   std::string Path;
+  HeldFolder* Folder = nullptr;
   int64_t Expected = 0;
   size_t ErrorsBefore = 0;
   bool Failed = false;
@@ -139,7 +143,7 @@ struct MapWriter {
 };
 bool MapFileWriteBegin(MapWriter& writer, const std::string& path,
                        const std::vector<MapTextureData>& textures, int32_t cell_count,
-                       int32_t w, int32_t h, bool replace);
+                       int32_t w, int32_t h, bool replace, HeldFolder* folder = nullptr);
 bool MapFileWriteCells(MapWriter& writer, const int32_t* values, size_t count);
 bool MapFileWriteEnd(MapWriter& writer);
 

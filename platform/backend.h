@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,16 @@ void backend_window_install();  // the real freeglut/OpenGL/OpenAL backend
 // nobody writes), and a folder fails with EISDIR, anything else (pipe, socket, device) with
 // ENXIO. The descriptor blocks as usual once opened; -1 with errno set on failure.
 int regular_file_open(const std::string& host_path, int flags, unsigned create_mode = 0);
+// The same for an entry of an open folder (openat), `folder` AT_FDCWD for the current one.
+int regular_file_open_at(int folder, const std::string& entry, int flags, unsigned create_mode = 0);
+
+// Test seams of the held folders (held_folder.cpp). The move that refuses an existing target
+// answers as on a file system that lacks it (EINVAL), so that the way round it is taken.
+void held_rename_refused_set(bool on);
+// A step run after each file held_file_write_new or held_file_create_new makes, with the
+// entry's name, so that a test can change the folder (swap its name for a link, put an entry
+// where a file is to go) between one step of a load or save and the next.
+void held_write_step_set(std::function<void(const std::string& entry)> step);
 
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number

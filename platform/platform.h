@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,61 @@ uint64_t bytes_digest(const uint8_t* bytes, size_t count, uint64_t digest = BYTE
 // exact name by then; a file that cannot be made, or written whole, is reported once and
 // nothing of it stays (NEW_FILE_FAILED).
 NewFile file_write_new_at(const std::string& host_path, const uint8_t* bytes, size_t count);
+// A folder a program fills or reads through one whole load or save: opened once and held, so
+// that every look, compare, create, rename and removal below is made relative to the folder
+// opened, never through a link, and another entry put under the folder's name meanwhile (a link
+// to someone else's folder) changes nothing outside it. Entries are named as they stand in the
+// folder: no "\" or "/", no matching of letter case unless said.
+struct HeldFolder {
+  int Descriptor = -1;
+  std::string Host;     // the host path it was opened by, for the numbered errors
+  bool Listed = false;  // its listing was read: Entries holds every entry, not only those met
+  // The entries known, by name in capitals, each list in sorted order: the listing, joined by
+  // those this program made and those it asked for by name.
+  std::map<std::string, std::vector<std::string>> Entries;
+};
+// Which folder a name stands for, among its entries in any letter case: a real folder wins over
+// a link; a link with no real folder beside it is the user's own setup and is followed, as any
+// path is. HOLD_EXISTING holds what stands and raises nothing when nothing does; HOLD_MADE makes
+// the folder when no entry stands under its name (a file in the way is reported as dir_make
+// reports it); HOLD_REAL takes the folder dir_make_real leaves and never follows a link. False,
+// with its numbered error raised (but for HOLD_EXISTING), when no folder is held.
+enum FolderHold { HOLD_EXISTING, HOLD_MADE, HOLD_REAL };
+bool folder_hold(const std::string& name, HeldFolder& folder, FolderHold how);
+void folder_release(HeldFolder& folder);
+// Reads the held folder's listing into Entries. False when it cannot be listed (a folder that
+// may be written and passed through but not read): that is no answer, never "empty", and each
+// name is then asked for by itself.
+bool held_list(HeldFolder& folder);
+// The entries a name may stand for in the held folder, in any letter case: from the listing,
+// or, when there is none, the exact name looked at itself. False when that look cannot tell.
+bool held_entries_named(HeldFolder& folder, const std::string& entry,
+                        std::vector<std::string>& found);
+// What stands under the exact name, the entry itself (a link is not followed).
+enum EntryKind { ENTRY_NONE, ENTRY_FILE, ENTRY_OTHER, ENTRY_UNKNOWN };  // FILE: one name only
+EntryKind held_entry_kind(const HeldFolder& folder, const std::string& entry);
+// file_match of an entry of the held folder; a link is not followed, so it never matches.
+FileMatch held_file_match(const HeldFolder& folder, const std::string& entry, const uint8_t* bytes,
+                          size_t count);
+// file_create_new and file_write_new inside the held folder. The entry made (or found in use by
+// the create) is noted in Entries; with `replace` the entries of the name in any letter case are
+// removed first, each the entry itself, and a folder among them fails the call.
+NewFile held_file_create_new(HeldFolder& folder, const std::string& entry, int number,
+                             bool replace = false);
+NewFile held_file_write_new(HeldFolder& folder, const std::string& entry, const uint8_t* bytes,
+                            size_t count, bool replace = false);
+// The whole of a regular file of the held folder (a link is not followed), when it holds no more
+// than `limit` bytes; false, raising nothing, otherwise.
+bool held_file_read(const HeldFolder& folder, const std::string& entry, std::vector<uint8_t>& bytes,
+                    size_t limit);
+// Moves `from` to the name `to` only when no entry stands there by the move itself: an entry
+// under `to`, whatever any earlier look said, is never replaced (false, both left as they were).
+// A file system that refuses such a move gets a second name made for the file, then the first
+// removed.
+bool held_rename_new(HeldFolder& folder, const std::string& from, const std::string& to);
+// Removes the entry itself (a link, never what it leads to; never a folder). False, raising
+// nothing, when it could not be removed.
+bool held_remove(HeldFolder& folder, const std::string& entry);
 bool file_exists(const std::string& name);
 bool dir_exists(const std::string& name);
 void dir_make(const std::string& name);

@@ -197,6 +197,8 @@ bool SaveDemoMap(std::string name, const MapPictures& m) {
       CeilingGrid(x + 1, y + 1) = HandleOf(m.ceilings[y][x]);
     }
   if (!dir_exists("map")) dir_make("map");
+  // A save never replaces a map: the one an earlier build made goes first.
+  std::filesystem::remove("map/" + name);
   return SaveMap(name);
 }
 

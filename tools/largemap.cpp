@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     }
   if (!dir_exists("map")) dir_make("map");
   std::string name = "large.map";
+  // A save never replaces a map: the one an earlier run made goes first.
+  std::filesystem::remove("map/" + name);
   if (!SaveMap(name)) {
     std::fprintf(stderr, "largemap: the map could not be saved\n");
     return 1;

@@ -51,6 +51,9 @@ int32_t LoadTexture(const std::string& Path);
 // The hardware image of an image file, or 0 (reported once) when the file will not load.
 // KeyLight first makes its light pixels (red, green and blue all from 200) transparent.
 int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight);
+// The same for the bytes of a picture file already in hand, as a texture written into the
+// scratch folder is loaded: its file is never opened again by name.
+int32_t LoadTextureBytes(const std::vector<uint8_t>& Bytes);
 
 // ---------------------------------------------------------------- visible set and camera
 extern float EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll;

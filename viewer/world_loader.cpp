@@ -14,35 +14,40 @@ float MapColumns = 0, MapRows = 0;
 
 namespace {
 
-// A name no folder can hold ("sub/y.png", "C:x.png", "..", "") is written under a file name
-// made from it, inside the scratch folder; the texture loads like any other.
-std::string TexturePath(const std::string& name) {
-  return std::string(ViewerTextureFolder) + "\\" + MapTextureFileName(name);
-}
-
 // Each texture is written and loaded before the next is written, so two entries of the same
 // name (or of names that come to one file name) each show their own bytes. Its file is made
 // new: whatever stood under the name in the scratch folder, in any letter case, is removed
 // first (a link itself, never what it points to). A texture whose file could not be written
 // whole is not loaded, its one report made, and nothing of the file stays, so that a later
-// texture still finds the room it took.
+// texture still finds the room it took. A name no folder can hold ("sub/y.png", "C:x.png",
+// "..", "") is written under a file name made from it, inside the scratch folder.
 //
-// The scratch folder itself is made a real folder again right before each texture: a link
-// standing under its name (put there before or while the map loads) would have the removals
-// and writes land in the folder it points to, which is someone else's. A scratch folder that
-// cannot be made is reported once and no texture after it is written.
+// The scratch folder is made a real folder (a link standing under its name would have the
+// removals and writes land in the folder it points to, which is someone else's), then opened
+// once and held for the whole load: every removal and write is made in the folder opened, so a
+// link put under its name while the map loads leads nowhere the load goes. Each picture is
+// loaded from the bytes in hand. A scratch folder that cannot be made is reported once and no
+// texture is written.
 void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
+  HeldFolder scratch;
+  bool held = false;
   for (int k = 1; k <= n; ++k) {
     if (MapEntryIsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
-    if (!dir_make_real(ViewerTextureFolder)) break;
+    if (!held) {
+      if (!folder_hold(ViewerTextureFolder, scratch, HOLD_REAL)) break;
+      held = true;
+      held_list(scratch);  // where it cannot be listed, each name is asked for by itself
+    }
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
     std::vector<uint8_t> bytes;
     if (!MapFileReadTexture(file, layout, k - 1, bytes)) continue;  // cut: the map's report
-    if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
-      table(k) = LoadTexture(TexturePath(name));
+    if (held_file_write_new(scratch, MapTextureFileName(name), bytes.data(), bytes.size(), true) ==
+        NEW_FILE_MADE)
+      table(k) = LoadTextureBytes(bytes);
   }
+  folder_release(scratch);
 }
 
 // A layer value names a texture only from 1 to N; 0 and values above N build nothing.
@@ -149,15 +154,27 @@ void LoadWorld(const std::string& Path) {
 
 int32_t LoadTexture(const std::string& Path) { return LoadHardwareTexture(Path, false); }
 
-int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight) {
-  PLACE();
-  // Loaded as a hardware image at once: a 32-bit image copied to one would hold the picture
-  // twice for a moment. A picture past the image budget does not load either.
-  const Handle hardware = image_load(Path, IMAGE_HARDWARE);
+namespace {
+
+// Loaded as a hardware image at once: a 32-bit image copied to one would hold the picture
+// twice for a moment. A picture past the image budget does not load either.
+int32_t HardwareTextureOf(Handle hardware, bool KeyLight) {
   if (!image_valid(hardware)) {
     error_raise(ERR_INVALID_HANDLE);  // once, for a texture that will not load
     return 0;
   }
   if (KeyLight) image_set_alpha(0, 200, 200, 200, 255, 255, 255, hardware);
   return hardware;
+}
+
+}  // namespace
+
+int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight) {
+  PLACE();
+  return HardwareTextureOf(image_load(Path, IMAGE_HARDWARE), KeyLight);
+}
+
+int32_t LoadTextureBytes(const std::vector<uint8_t>& Bytes) {
+  const PlaceScope place("LoadHardwareTexture");
+  return HardwareTextureOf(image_load_bytes(Bytes.data(), Bytes.size(), IMAGE_HARDWARE), false);
 }

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editor/model/file_open_checked.h"
+#include "editor/model/map_document.h"
 #include "platform/platform.h"
 
 namespace {
@@ -126,15 +129,33 @@ int64_t FindPngEnd(int n, int64_t start) {
   return 0;
 }
 
-void CopyToTempFile(int n, int64_t start, int64_t end) {
-  int t = file_number_next();
-  file_open(IconPngTempFile, FILE_OUTPUT, t);
+// The bytes of a PNG frame, start to end.
+std::vector<uint8_t> FrameBytes(int n, int64_t start, int64_t end) {
+  std::vector<uint8_t> bytes;
   for (int64_t p = start; p < end;) {
     size_t take = size_t(std::min<int64_t>(int64_t(kCopyBlock), end - p));
-    file_put_string(t, file_get_string(n, p, take));
+    const std::string block = file_get_string(n, p, take);
+    bytes.insert(bytes.end(), block.begin(), block.end());
     p += int64_t(take);
   }
-  file_close(t);
+  return bytes;
+}
+
+// The frame's bytes as the temporary file, made new in the program's folder, which is held
+// while the file stands. A file left there by an earlier run (a regular file of one name) is
+// removed first; anything else under the name (a link, whether or not it leads anywhere, a
+// second name of someone's file, a folder) is left as it stands, and the file made under the
+// next numbered name, as Save's temporary file is. "" when none could be made.
+std::string MakeTempFile(HeldFolder& here, const std::vector<uint8_t>& bytes) {
+  for (float number = 0;; number += 1) {
+    const std::string name = NumberedFileName(IconPngTempFile, number);
+    if (held_entry_kind(here, name) == ENTRY_FILE) held_remove(here, name);
+    switch (held_file_write_new(here, name, bytes.data(), bytes.size())) {
+      case NEW_FILE_MADE: return name;
+      case NEW_FILE_FAILED: return "";
+      case NEW_FILE_IN_USE: break;
+    }
+  }
 }
 
 void ReadPalette(int n, int depth, Handle image) {
@@ -289,9 +310,13 @@ int32_t LoadPngFrame(int fileNumber) {
   int64_t start = file_position(fileNumber) - 8;
   int64_t end = FindPngEnd(fileNumber, start);
   if (end == 0) return -1;
-  CopyToTempFile(fileNumber, start, end);
-  Handle image = image_load(IconPngTempFile, IMAGE_32);
-  file_delete(IconPngTempFile);
+  const std::vector<uint8_t> bytes = FrameBytes(fileNumber, start, end);
+  HeldFolder here;
+  const std::string made = folder_hold(".", here, HOLD_EXISTING) ? MakeTempFile(here, bytes) : "";
+  // Decoded from the bytes in hand: the file's name is never opened again.
+  Handle image = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
+  if (!made.empty()) held_remove(here, made);
+  folder_release(here);
   return image;
 }
 

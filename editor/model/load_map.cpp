@@ -23,31 +23,18 @@ void PrintHeaderLines(const MapHeader& h) {
 
 const char* const kTextureFolder = "TEXTURES\\";
 
-// What one load knows of the texture folder, from one listing of it: every entry by its name
-// in capitals, each list in sorted order, joined by the files the load makes. An entry made by
-// another program meanwhile shows where the exclusive create finds its name taken; one made in
-// other letter case is not seen, and can only stand beside a texture, never be replaced by it.
-struct TextureFolder {
-  bool made = false;  // the folder is there
-  std::string host;   // its host path, before each entry's name
-  std::map<std::string, std::vector<std::string>> entries;
-};
-
-TextureFolder ListTextureFolder() {
-  TextureFolder f;
+// The texture folder, opened once for the whole load and held: every look, compare and create
+// is made in the folder opened, so the name "TEXTURES" given meanwhile to a link to another
+// folder changes nothing there. What the load knows of its entries comes from one listing,
+// joined by the files the load makes; where the folder cannot be listed, each name is asked
+// for by itself. An entry made by another program meanwhile shows where the exclusive create
+// finds its name taken; one made in other letter case is not seen, and can only stand beside a
+// texture, never be replaced by it.
+HeldFolder HoldTextureFolder() {
+  HeldFolder f;
   // A folder that cannot be made is reported once, not again for every texture.
-  f.made = MakeTextureFolder();
-  if (!f.made) return f;
-  f.host = path_resolve("TEXTURES") + "/";
-  std::vector<std::string> names;
-  folder_list("TEXTURES", names);  // none when it cannot be read: each create then finds out
-  for (std::string& name : names) f.entries[string_upper(name)].push_back(std::move(name));
+  if (folder_hold("TEXTURES", f, HOLD_MADE)) held_list(f);
   return f;
-}
-
-void NoteEntry(TextureFolder& f, const std::string& entry) {
-  std::vector<std::string>& named = f.entries[string_upper(entry)];
-  named.insert(std::upper_bound(named.begin(), named.end(), entry), entry);
 }
 
 using ContentKey = std::pair<int64_t, uint64_t>;  // length, digest
@@ -77,12 +64,12 @@ using NameChains = std::map<std::string, NameChain>;
 // The path of a chain's file as a texture of `name` names it: in the texture's own spelling
 // when that leads to the file (the exact entry, else the first of the name in other case),
 // else in the file's.
-std::string ChainFilePath(const TextureFolder& folder, const std::string& name,
+std::string ChainFilePath(const HeldFolder& folder, const std::string& name,
                           const ChainFile& f) {
   const std::string own = NumberedFileName(name, f.number);
-  const auto named = folder.entries.find(string_upper(own));
+  const auto named = folder.Entries.find(string_upper(own));
   bool leads = own == f.entry;
-  if (named != folder.entries.end() && !named->second.empty() &&
+  if (named != folder.Entries.end() && !named->second.empty() &&
       !std::binary_search(named->second.begin(), named->second.end(), own))
     leads = named->second.front() == f.entry;
   return kTextureFolder + (leads ? own : f.entry);
@@ -91,11 +78,11 @@ std::string ChainFilePath(const TextureFolder& folder, const std::string& name,
 // The path of a file of the chain that holds `bytes` (whose key is `key`); "" when none does.
 // A file whose key matches is compared whole, as it may have changed since; every other entry
 // is looked at once, and read only when it is a regular file of the texture's length.
-std::string FindHolder(const TextureFolder& folder, NameChain& c, const std::string& name,
+std::string FindHolder(const HeldFolder& folder, NameChain& c, const std::string& name,
                        const std::vector<uint8_t>& bytes, const ContentKey& key) {
   auto [first, last] = c.read.equal_range(key);
   for (auto it = first; it != last; ++it)
-    if (file_match(folder.host + it->second.entry, bytes.data(), bytes.size()).same)
+    if (held_file_match(folder, it->second.entry, bytes.data(), bytes.size()).same)
       return ChainFilePath(folder, name, it->second);
   std::vector<ChainFile> look;
   auto [from, to] = c.unread.equal_range(key.first);
@@ -104,8 +91,8 @@ std::string FindHolder(const TextureFolder& folder, NameChain& c, const std::str
   for (ChainFile& f : c.unseen) look.push_back(std::move(f));
   c.unseen.clear();
   for (size_t k = 0; k < look.size(); ++k) {
-    const FileMatch m = file_match(folder.host + look[k].entry, bytes.data(), bytes.size());
-    if (!m.regular) continue;  // nothing, a folder, a pipe...: in use, and never a holder
+    const FileMatch m = held_file_match(folder, look[k].entry, bytes.data(), bytes.size());
+    if (!m.regular) continue;  // nothing, a link, a folder, a pipe...: in use, never a holder
     if (!m.read) {
       c.unread.emplace(m.length, look[k]);
       continue;
@@ -128,9 +115,10 @@ struct TextureTarget {
 // holds exactly its bytes. Every entry under a name, in any letter case, is in use: a link
 // too, whether or not it leads anywhere, and a folder. The folder's files are the user's; none
 // is replaced.
-TextureTarget TextureTargetFor(const TextureFolder& folder, NameChain& c, const std::string& name,
+TextureTarget TextureTargetFor(HeldFolder& folder, NameChain& c, const std::string& name,
                                const std::vector<uint8_t>& bytes, const ContentKey& key) {
   TextureTarget t;
+  std::vector<std::string> named;
   for (;; c.next += 1) {
     t.path = FindHolder(folder, c, name, bytes, key);
     if (!t.path.empty()) {
@@ -139,16 +127,16 @@ TextureTarget TextureTargetFor(const TextureFolder& folder, NameChain& c, const 
     }
     t.entry = NumberedFileName(name, c.next);
     t.path = kTextureFolder + t.entry;
-    const auto named = folder.entries.find(string_upper(t.entry));
-    if (named == folder.entries.end() || named->second.empty()) return t;
-    for (const std::string& entry : named->second) c.unseen.push_back({c.next, entry});
+    // A name that cannot be looked at is left to the create, which refuses it with its box.
+    if (!held_entries_named(folder, t.entry, named) || named.empty()) return t;
+    for (const std::string& entry : named) c.unseen.push_back({c.next, entry});
   }
 }
 
 // Where a texture stands once written or found; "" when its file could not be written. A
 // name found taken only by the create (made meanwhile, or in a folder that cannot be listed)
 // is in use like any other entry.
-std::string PlaceTexture(TextureFolder& folder, NameChains& chains, const std::string& name,
+std::string PlaceTexture(HeldFolder& folder, NameChains& chains, const std::string& name,
                          const std::vector<uint8_t>& bytes) {
   NameChain& c = chains[string_upper(name)];
   const ContentKey key = KeyOf(bytes);
@@ -156,15 +144,15 @@ std::string PlaceTexture(TextureFolder& folder, NameChains& chains, const std::s
     const TextureTarget target = TextureTargetFor(folder, c, name, bytes, key);
     if (target.present) return target.path;
     // Made new under a free name: never opened through a link or over an entry that stands.
-    switch (file_write_new_at(folder.host + target.entry, bytes.data(), bytes.size())) {
+    // Either way the entry is noted in the folder's entries.
+    switch (held_file_write_new(folder, target.entry, bytes.data(), bytes.size())) {
       case NEW_FILE_MADE:
-        NoteEntry(folder, target.entry);
         // A later texture of the same name and bytes finds it.
         c.read.emplace(key, ChainFile{c.next, target.entry});
         c.next += 1;
         return target.path;
       case NEW_FILE_FAILED: return "";
-      case NEW_FILE_IN_USE: NoteEntry(folder, target.entry); break;
+      case NEW_FILE_IN_USE: break;
     }
   }
 }
@@ -174,11 +162,11 @@ std::string PlaceTexture(TextureFolder& folder, NameChains& chains, const std::s
 // from the bytes in hand. A texture whose bytes could not all be read (the file cut since it
 // was checked) or whose file could not be written has no path and no image.
 std::vector<TextureEntry> LoadTextures(int file, const MapLayout& m) {
-  TextureFolder folder = ListTextureFolder();
+  HeldFolder folder = HoldTextureFolder();
   std::vector<TextureEntry> loaded(m.Entries.size());
   NameChains chains;
   std::vector<uint8_t> bytes;
-  for (size_t k = 0; k < loaded.size() && folder.made; ++k) {
+  for (size_t k = 0; k < loaded.size() && folder.Descriptor >= 0; ++k) {
     // An empty slot stays one, so that the map saves again as it was.
     if (MapEntryIsEmptySlot(m.Entries[k])) continue;
     if (!MapFileReadTexture(file, m, static_cast<int>(k), bytes)) continue;
@@ -186,6 +174,7 @@ std::vector<TextureEntry> LoadTextures(int file, const MapLayout& m) {
     e.FilePath = PlaceTexture(folder, chains, MapTextureFileName(m.Entries[k].Name), bytes);
     if (!e.FilePath.empty()) e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
   }
+  folder_release(folder);
   return loaded;
 }
 

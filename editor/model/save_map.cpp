@@ -1,5 +1,7 @@
 // "Save Map": the model written as one map file with its texture files embedded.
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "editor/model/file_open_checked.h"
@@ -26,14 +28,54 @@ int32_t PaintedCells(int w, int h) {
   return count;
 }
 
+// The folders the textures stand in, each held and listed once for the save.
+using TextureFolders = std::map<std::string, HeldFolder>;
+
+void ReleaseTextureFolders(TextureFolders& folders) {
+  for (auto& [name, folder] : folders) folder_release(folder);
+}
+
+// Whether an entry stands under a texture's path in any letter case: asked of its folder's
+// listing, or of the name itself where the folder cannot be listed (a folder the user may write
+// and pass through but not read), never taken as "gone" for want of a listing. A folder that is
+// not there holds nothing. False when the look cannot tell.
+bool TextureFileStands(TextureFolders& folders, const std::string& path, bool& stands) {
+  const size_t last = path.find_last_of("\\/");
+  const std::string folder_name = last == std::string::npos ? "." : path.substr(0, last + 1);
+  const std::string entry = last == std::string::npos ? path : path.substr(last + 1);
+  auto it = folders.find(folder_name);
+  if (it == folders.end()) {
+    it = folders.emplace(folder_name, HeldFolder{}).first;
+    if (folder_hold(folder_name, it->second, HOLD_EXISTING)) {
+      held_list(it->second);
+    } else if (dir_exists(folder_name)) {  // there, but not to be opened
+      folders.erase(it);
+      return false;
+    }
+  }
+  stands = false;
+  if (it->second.Descriptor < 0 || entry.empty()) return true;
+  std::vector<std::string> named;
+  if (!held_entries_named(it->second, entry, named)) return false;
+  stands = !named.empty();
+  return true;
+}
+
 // A texture file read once, so the size in the directory and the bytes embedded always agree.
 // A texture whose file is gone (nothing stands under its name) is embedded empty; it is not
 // made again. Anything else is read whole or the save stops: what stands there but cannot be
-// opened (a link leading nowhere, a pipe, a folder) is reported once by the open, and a file
-// that gives fewer bytes than it holds (cut meanwhile) is reported here. False then.
-bool TextureFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+// opened (a link leading nowhere, a pipe, a folder) is reported once by the open, a name that
+// cannot be looked at once here, and a file that gives fewer bytes than it holds (cut
+// meanwhile) is reported here. False then.
+bool TextureFileBytes(TextureFolders& folders, const std::string& path,
+                      std::vector<uint8_t>& bytes) {
   bytes.clear();
-  if (path.empty() || folder_entries_named(path).empty()) return true;
+  bool stands = false;
+  if (!path.empty() && !TextureFileStands(folders, path, stands)) {
+    error_raise(ERR_PERMISSION);
+    return false;
+  }
+  if (!stands) return true;
   int file = file_number_next();
   if (!FileOpenChecked(path, FILE_INPUT, file)) return false;
   const int64_t length = file_length(file);
@@ -109,56 +151,71 @@ std::string FileNameOfPath(const std::string& path) {
 
 namespace {
 
-// The temporary file the map is written into, made new beside its final name under the first
-// of its numbered names that no entry uses in any letter case: whatever stands there already
-// (the user's file, a link, a pipe) is never opened. False once a failure has been reported.
-bool BeginPartFile(MapWriter& writer, const std::string& path,
+// The temporary file the map is written into, made new in the map folder beside its final
+// name under the first of its numbered names that no entry uses in any letter case: whatever
+// stands there already (the user's file, a link, a pipe) is never opened. False once a failure
+// has been reported.
+bool BeginPartFile(MapWriter& writer, HeldFolder& folder, const std::string& name,
                    const std::vector<MapTextureData>& textures, int32_t cell_count, int w,
                    int h) {
   for (float number = 0;; number += 1) {
-    if (MapFileWriteBegin(writer, NumberedFileName(path + ".part", number), textures, cell_count,
-                          w, h, false))
+    if (MapFileWriteBegin(writer, NumberedFileName(name + ".part", number), textures, cell_count,
+                          w, h, false, &folder))
       return true;
     if (!writer.InUse) return false;
   }
+}
+
+bool ReadTextures(std::vector<MapTextureData>& textures) {
+  TextureFolders folders;
+  bool read = true;
+  for (int i = TextureList.lo; i <= TextureList.hi && read; ++i) {
+    const TextureEntry& e = TextureList(i);
+    textures.push_back({FileNameOfPath(e.FilePath), {}});
+    read = TextureFileBytes(folders, e.FilePath, textures.back().Bytes);
+  }
+  ReleaseTextureFolders(folders);
+  return read;
+}
+
+// Every step stops the save at the first failure, which its own box has reported: a file
+// that cannot be written must not raise a box for each of its rows. Written beside its final
+// name and moved into place only where no entry stands under it, whatever any look said
+// before: a failed save, or a name found taken by then, leaves an old map as it was.
+bool SaveInto(HeldFolder& folder, const std::string& name,
+              const std::vector<MapTextureData>& textures) {
+  const int w = array_ubound(WallGrid, 1), h = array_ubound(WallGrid, 2);
+  const int32_t cell_count = PaintedCells(w, h);
+  const TextureNumbers numbers = MakeTextureNumbers();
+  held_list(folder);  // where it cannot be listed, each name is asked for by itself
+  MapWriter writer;
+  if (!BeginPartFile(writer, folder, name, textures, cell_count, w, h)) return false;
+  if (!WriteLayer(writer, WallGrid, numbers, w, h) || !WriteLayer(writer, FloorGrid, numbers, w, h) ||
+      !WriteLayer(writer, CeilingGrid, numbers, w, h) || !MapFileWriteEnd(writer))
+    return false;
+  if (held_rename_new(folder, writer.Path, name)) return true;
+  held_remove(folder, writer.Path);
+  // Something under the map file's own name: an older map, a folder, or a link that another
+  // program may follow, is left as it stands.
+  error_raise(ERR_PATH_ACCESS);
+  return false;
 }
 
 }  // namespace
 
 bool SaveMap(std::string& name) {
   PLACE();
-  const std::string path = dir_current() + "\\MAP\\" + name;
-  name = path;
+  const std::string folder_name = dir_current() + "\\MAP";
+  const std::string entry = name;
+  name = folder_name + "\\" + entry;
   if (TextureListIsEmpty() != 0) return false;
-  const int w = array_ubound(WallGrid, 1), h = array_ubound(WallGrid, 2);
-  const int32_t cell_count = PaintedCells(w, h);
-
   std::vector<MapTextureData> textures;
-  for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
-    const TextureEntry& e = TextureList(i);
-    textures.push_back({FileNameOfPath(e.FilePath), {}});
-    if (!TextureFileBytes(e.FilePath, textures.back().Bytes)) return false;
-  }
-  const TextureNumbers numbers = MakeTextureNumbers();
-
-  // Every step stops the save at the first failure, which its own box has reported: a file
-  // that cannot be written must not raise a box for each of its rows.
-  if (!dir_exists("MAP")) {
-    const size_t errors = error_log().size();
-    dir_make("MAP");
-    if (error_log().size() != errors) return false;
-  }
-  // Written beside its final name and renamed into place: a failed save leaves any old map
-  // of that name as it was.
-  MapWriter writer;
-  if (!BeginPartFile(writer, path, textures, cell_count, w, h)) return false;
-  if (!WriteLayer(writer, WallGrid, numbers, w, h) || !WriteLayer(writer, FloorGrid, numbers, w, h) ||
-      !WriteLayer(writer, CeilingGrid, numbers, w, h) || !MapFileWriteEnd(writer))
-    return false;
-  if (file_rename(writer.Path, path)) return true;
-  file_delete(writer.Path);
-  // Something in the way of the map file's own name that is not an older map: a folder, or
-  // a link that another program may follow, is left as it stands.
-  error_raise(ERR_PATH_ACCESS);
-  return false;
+  if (!ReadTextures(textures)) return false;
+  // Held from here to the move into place: the folder swapped for a link meanwhile is not
+  // written into.
+  HeldFolder folder;
+  if (!folder_hold(folder_name, folder, HOLD_MADE)) return false;
+  const bool saved = SaveInto(folder, entry, textures);
+  folder_release(folder);
+  return saved;
 }

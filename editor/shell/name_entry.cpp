@@ -2,6 +2,7 @@
 // the save. The map is the user's only copy until it is saved, so the entry closes only on
 // a saved map or on No.
 #include <string>
+#include <vector>
 
 #include "editor/model/map_document.h"
 #include "editor/model/model.h"
@@ -123,12 +124,18 @@ bool NameAcceptable(const std::string& name) {
 
 // Any entry of the name in any letter case is in use, as it is for a texture that Load Map
 // writes: a link, whether or not it leads anywhere, a folder, or anything else the save
-// must not replace.
+// must not replace. A folder that cannot be listed is asked for each name itself; a name that
+// cannot be looked at ends the numbering there, and the save under it reports why.
 std::string MapFileNameFor(const std::string& base) {
   const std::string name = base + ".MAP";
+  HeldFolder folder;
+  if (!folder_hold(dir_current() + "\\MAP", folder, HOLD_EXISTING)) return name;
+  held_list(folder);
   float number = 0;
-  while (!folder_entries_named(dir_current() + "\\MAP\\" + NumberedFileName(name, number)).empty())
+  std::vector<std::string> named;
+  while (held_entries_named(folder, NumberedFileName(name, number), named) && !named.empty())
     number += 1;
+  folder_release(folder);
   return NumberedFileName(name, number);
 }
 

@@ -72,8 +72,12 @@ uint64_t bytes_digest(const uint8_t* bytes, size_t count, uint64_t digest) {
 // Opened without waiting (a pipe with no writer would hold the open for good) and looked at
 // before anything is read; opening for reading only never makes an entry that has gone.
 FileMatch file_match(const std::string& host_path, const uint8_t* bytes, size_t count) {
+  return file_match_open(open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
+                         bytes, count);
+}
+
+FileMatch file_match_open(int fd, const uint8_t* bytes, size_t count) {
   FileMatch m;
-  const int fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return m;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -86,8 +90,13 @@ FileMatch file_match(const std::string& host_path, const uint8_t* bytes, size_t 
 }
 
 NewFile file_write_new_at(const std::string& host_path, const uint8_t* bytes, size_t count) {
+  return file_write_new_in(AT_FDCWD, host_path, host_path, bytes, count);
+}
+
+NewFile file_write_new_in(int folder, const std::string& entry, const std::string& host_path,
+                          const uint8_t* bytes, size_t count) {
   const int fd =
-      open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      openat(folder, entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) return NEW_FILE_IN_USE;
   if (fd < 0) {
     error_raise(path_error(errno, host_path));
@@ -102,7 +111,7 @@ NewFile file_write_new_at(const std::string& host_path, const uint8_t* bytes, si
   }
   const bool closed = close(fd) == 0;
   if (done == count && closed) return NEW_FILE_MADE;
-  unlink(host_path.c_str());  // the file this call made, so nothing else
+  unlinkat(folder, entry.c_str(), 0);  // the file this call made, so nothing else
   error_raise(ERR_PATH_ACCESS);
   return NEW_FILE_FAILED;
 }

@@ -225,6 +225,35 @@ NewFile file_create_new(const std::string& name, int number, bool replace) {
   return NEW_FILE_MADE;
 }
 
+NewFile held_file_create_new(HeldFolder& folder, const std::string& entry, int number,
+                             bool replace) {
+  if (number < 1 || table.files.count(number)) {
+    error_raise(ERR_BAD_FILE);
+    return NEW_FILE_FAILED;
+  }
+  if (replace && !held_name_clear(folder, entry)) return NEW_FILE_FAILED;
+  std::vector<std::string> named;
+  if (!replace && held_entries_named(folder, entry, named) && !named.empty())
+    return NEW_FILE_IN_USE;
+  OpenFile f;
+  f.fd = openat(folder.Descriptor, entry.c_str(),
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (f.fd < 0 && errno == EEXIST && !replace) {
+    held_note(folder, entry);  // made meanwhile, or in a folder that could not be listed
+    return NEW_FILE_IN_USE;
+  }
+  if (f.fd < 0) {
+    error_raise(errno == EEXIST ? ERR_PATH_ACCESS : path_error(errno, folder.Host + "/" + entry));
+    return NEW_FILE_FAILED;
+  }
+  held_note(folder, entry);
+  f.readable = true;
+  f.writable = true;
+  table.files[number] = std::move(f);
+  held_step_run(entry);
+  return NEW_FILE_MADE;
+}
+
 NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
   const int number = file_number_next();
   const size_t errors = error_log().size();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // 53 when the name is missing from an existing folder, 76 when the folder is missing,
 // 70 when access is refused (a folder opened as a file included), 75 otherwise.
 int path_error(int host_error, const std::string& path);
@@ -28,3 +30,21 @@ std::vector<std::string> folder_entries_of_any_case(const std::string& folder,
 // The entry of `folder` ("" for the current one) whose name differs from `component` only in
 // letter case, the first of them in sorted order; "" when there is none.
 std::string folder_entry_of_other_case(const std::string& folder, const std::string& component);
+
+// file_match of a descriptor opened for reading (-1: nothing opened), which it closes.
+FileMatch file_match_open(int fd, const uint8_t* bytes, size_t count);
+
+// file_write_new_at for an entry of an open folder (AT_FDCWD for a host path); `host_path`
+// names it in the numbered error.
+NewFile file_write_new_in(int folder, const std::string& entry, const std::string& host_path,
+                          const uint8_t* bytes, size_t count);
+
+// Removes every entry of the held folder that a name stands for in any letter case, each the
+// entry itself; false, after raising its numbered error, when one cannot be removed (a folder).
+bool held_name_clear(HeldFolder& folder, const std::string& entry);
+
+// Notes an entry as standing in the held folder's Entries.
+void held_note(HeldFolder& folder, const std::string& entry);
+
+// The test step of held_write_step_set, after a file made in a held folder.
+void held_step_run(const std::string& entry);

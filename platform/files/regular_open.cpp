@@ -11,8 +11,12 @@
 #include "platform/backend.h"
 
 int regular_file_open(const std::string& host_path, int flags, unsigned create_mode) {
-  const int fd = open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                      static_cast<mode_t>(create_mode));
+  return regular_file_open_at(AT_FDCWD, host_path, flags, create_mode);
+}
+
+int regular_file_open_at(int folder, const std::string& entry, int flags, unsigned create_mode) {
+  const int fd = openat(folder, entry.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        static_cast<mode_t>(create_mode));
   if (fd < 0) return -1;
   struct stat st;
   int refused = 0;

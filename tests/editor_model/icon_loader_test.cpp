@@ -427,6 +427,45 @@ TEST_F(IconLoader, PngWhoseDataChunkClaimsMoreThanTheFileGivesZero) {
   EXPECT_EQ(error_log()[0].number, ERR_INVALID_HANDLE);
 }
 
+// What stands under the temporary file's name and is not a file of the program's own (a link,
+// whether or not it leads anywhere, or a second name of the user's file) is left as it stands
+// and never written through: the frame goes through a name of its own, which is removed, and
+// the user's file keeps its bytes.
+TEST_F(IconLoader, TheTemporaryFileIsNeverWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    void (*make)();
+  } cases[] = {
+      {"a link to the user's file", [] { fs::create_symlink("user/mine.txt", "---png_extr_"); }},
+      {"a second name of the user's file", [] { fs::create_hard_link("user/mine.txt", "---png_extr_"); }},
+      {"a link to nothing", [] { fs::create_symlink("user/none", "---png_extr_"); }},
+  };
+  Write("png.ico", IconFile({{16, 16, 0, 32, Png(16, 16, PngColour)}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all("user");
+    fs::remove("---png_extr_");
+    Write("user/mine.txt", "the user's own");
+    c.make();
+    const fs::file_type kind = fs::symlink_status("---png_extr_").type();
+    Handle image = LOADICO("png.ico", 1);
+    ASSERT_LT(image, -1);
+    EXPECT_EQ(pixel_get(image, 15, 15), PngColour(15, 15));
+    image_free(image);
+    EXPECT_EQ(fs::symlink_status("---png_extr_").type(), kind);
+    EXPECT_EQ(read_file("user/mine.txt"), "the user's own");
+    EXPECT_EQ(fs::hard_link_count("user/mine.txt"), kind == fs::file_type::regular ? 2u : 1u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("user/none")));
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(".")) top.push_back(e.path().filename());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"---png_extr_", "png.ico", "user"}));
+    EXPECT_TRUE(error_log().empty());
+  }
+  fs::remove("---png_extr_");
+}
+
 TEST_F(IconLoader, StaleTemporaryFileIsReplacedAndRemoved) {
   Write("---png_extr_", std::string(100000, 'x'));
   Write("png.ico", IconFile({{16, 16, 0, 32, Png(16, 16, PngColour)}}));

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <map>
 
+#include "platform/backend.h"
 #include "support/file_size_limit.h"
+#include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
 #include "tests/editor_model/model_fixture.h"
 
@@ -27,6 +29,10 @@ class LoadTexturesTest : public ModelTest {
     ModelTest::SetUp();
     fs::create_directory("TEXTURES");
     headless::box_answers(std::vector<bool>(50, true));
+  }
+  void TearDown() override {
+    held_write_step_set(nullptr);
+    ModelTest::TearDown();
   }
   static void EmptyTextureFolder() {
     fs::remove_all("TEXTURES");
@@ -152,8 +158,9 @@ TEST_F(LoadTexturesTest, ALinkUnderTheNameIsNeverWrittenThrough) {
       {"in other case", "LINK.PNG", "missing.png", "TEXTURES\\link 1.png", true},
       {"a link to a file of other bytes", "link.png", "mine.png", "TEXTURES\\link 1.png", true},
       {"a link to a folder", "link.png", "folder", "TEXTURES\\link 1.png", true},
-      {"a link to a file of the same bytes", "link.png", "theirs.png", "TEXTURES\\link.png",
-       false},
+      // Never followed, not even to compare: a link is only an entry in use.
+      {"a link to a file of the same bytes", "link.png", "theirs.png", "TEXTURES\\link 1.png",
+       true},
   };
   const fs::path elsewhere = fs::absolute("elsewhere");
   fs::create_directories(elsewhere / "folder");
@@ -366,6 +373,77 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNoth
   EXPECT_LT(TextureList(1).Handle, -1);
   EXPECT_EQ(WallGrid(2, 1), TextureList(1).Handle);
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"small.bmp", kMine}}));
+}
+
+// ---------------------------------------------------------------- the folder held for the load
+
+// "TEXTURES" moved aside and a link to the user's folder put under its name after the third
+// texture: the load goes on in the folder it opened, so the user's folder keeps its files byte
+// for byte and gains none, though the map's textures bear its files' names.
+TEST_F(LoadTexturesTest, ATextureFolderSwappedForALinkDuringTheLoadWritesNothingOutside) {
+  fs::create_directory("user");
+  WriteFile("user/t4.bmp", "the user's t4");
+  WriteFile("user/t7.bmp", "the user's t7");
+  std::vector<std::pair<std::string, std::string>> textures;
+  for (int k = 1; k <= 8; ++k) textures.push_back({"t" + std::to_string(k) + ".bmp", SmallBmp(10 + k)});
+  int made = 0;
+  held_write_step_set([&made](const std::string&) {
+    if (++made != 3) return;
+    fs::rename("TEXTURES", "aside");
+    fs::create_directory_symlink(fs::absolute("user"), "TEXTURES");
+  });
+  LoadTextures(textures);
+  held_write_step_set(nullptr);
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(made, 8);
+  std::map<std::string, std::string> user;
+  for (auto& e : fs::directory_iterator("user")) user[e.path().filename()] = ReadFile(e.path());
+  EXPECT_EQ(user, (std::map<std::string, std::string>{{"t4.bmp", "the user's t4"},
+                                                      {"t7.bmp", "the user's t7"}}));
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(ReadFile("aside/" + textures[size_t(k)].first), textures[size_t(k)].second) << k;
+    EXPECT_LT(TextureList(k).Handle, -1) << k;
+  }
+}
+
+// A texture folder the user may write and pass through but not list (a drop box of the user's
+// own): the textures of a received map are looked for under their own names, found where the
+// bytes stand already, and a save gives back every texture's bytes.
+TEST_F(LoadTexturesTest, ATextureFolderThatCannotBeListedKeepsEveryTextureThroughASave) {
+  Place({{"a.bmp", kMine}, {"b.bmp", kOther}});
+  const std::vector<std::pair<std::string, std::string>> textures = {
+      {"a.bmp", kMine}, {"b.bmp", kTheirs}, {"c.bmp", kOther}};
+  std::vector<int32_t> wall{1, 2, 3, -1, -1, -1}, none(6, -1);
+  WriteFile("m.map", MakeMap(textures, 3, 3, 2, wall, none, none));
+  fs::create_directory("MAP");
+  fs::permissions("MAP", fs::perms::all);
+  if (!GiveToOtherUser("TEXTURES")) GTEST_SKIP() << "the folder cannot be given to another user";
+  fs::permissions("TEXTURES", fs::perms(0300));
+  const OtherUserRun run = RunAsOtherUser([&] {
+    if (access("TEXTURES", R_OK) == 0) return std::string("skip");
+    std::string why;
+    LoadMap("m.map");
+    const char* paths[] = {"TEXTURES\\a.bmp", "TEXTURES\\b 1.bmp", "TEXTURES\\c.bmp"};
+    for (int k = 0; k < 3; ++k) {
+      if (TextureList(k).FilePath != paths[k]) why += "placed at " + TextureList(k).FilePath + "; ";
+      if (!(TextureList(k).Handle < -1)) why += "not loaded; ";
+    }
+    std::string name = "back.MAP";
+    if (!SaveMap(name)) why += "not saved; ";
+    const std::vector<std::pair<std::string, std::string>> saved = {
+        {"a.bmp", kMine}, {"b 1.bmp", kTheirs}, {"c.bmp", kOther}};
+    if (ReadFile("MAP/back.MAP") != MakeMap(saved, 3, 3, 2, wall, none, none))
+      why += "saved other bytes; ";
+    if (!error_log().empty()) why += "a box was raised; ";
+    return why;
+  });
+  fs::permissions("TEXTURES", fs::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{
+                          {"a.bmp", kMine}, {"b.bmp", kOther}, {"b 1.bmp", kTheirs}, {"c.bmp", kOther}}));
 }
 
 TEST(FileNames, NumberedNamesPutTheNumberBeforeTheExtension) {

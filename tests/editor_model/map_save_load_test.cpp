@@ -3,6 +3,7 @@
 
 #include "support/deadline_run.h"
 #include "support/file_size_limit.h"
+#include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
 #include "tests/editor_model/model_fixture.h"
 
@@ -343,6 +344,7 @@ TEST_F(SaveLoadTest, TexturesThatDoNotLoadKeepTheirOwnCellsThroughASave) {
     ASSERT_EQ(TextureList.count(), n) << kinds;
     for (int k = 0; k < n; ++k)
       EXPECT_EQ(TextureList(k).Handle < -1, kinds[k] == 'L') << kinds << " " << k;
+    std::filesystem::remove("MAP/saved.MAP");  // a save never replaces a map
     EXPECT_EQ(Save("saved.MAP"), received) << kinds;
   }
 }
@@ -472,7 +474,7 @@ TEST_F(FailedSaveTest, EntriesUnderTheTemporaryNameAreLeftAsTheyStand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    WriteFile("MAP/keep.MAP", old_map);
+    std::filesystem::remove("MAP/keep.MAP");  // an older map is never replaced
     std::vector<std::string> before;
     for (const std::string& entry : c.entries) {
       c.make("MAP/" + entry);
@@ -493,13 +495,15 @@ TEST_F(FailedSaveTest, EntriesUnderTheTemporaryNameAreLeftAsTheyStand) {
   }
 }
 
-// What is not an older map under the map's own name is not replaced: one box, and the entry
-// and what it leads to stay as they were.
+// Nothing under the map's own name is replaced, an older map included (the name entry numbers
+// past every name in use, so a map found there came meanwhile, or was missed by a look): one
+// box, and the entry and what it leads to stay as they were.
 TEST_F(FailedSaveTest, WhatIsNotAFileInThePlaceOfTheMapFileStays) {
   struct Case {
     const char* why;
     void (*make)();
   } cases[] = {
+      {"an older map", [] { WriteFile("MAP/keep.MAP", "the older map"); }},
       {"a folder", [] { std::filesystem::create_directories("MAP/keep.MAP/inside"); }},
       {"a link to nothing",
        [] { std::filesystem::create_symlink("../outside/none", "MAP/keep.MAP"); }},
@@ -549,6 +553,7 @@ TEST_F(FailedSaveTest, TextureFilesThatCannotBeReadStopTheSave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     WriteFile("MAP/keep.MAP", old_map);
+    if (c.said == "saved") std::filesystem::remove("MAP/keep.MAP");  // never replaced
     std::filesystem::remove_all("TEXTURES/a.bmp");
     c.make();
     EXPECT_EQ(SaveInChild(), c.said);
@@ -566,6 +571,52 @@ TEST_F(FailedSaveTest, TextureFilesThatCannotBeReadStopTheSave) {
     EXPECT_FALSE(std::filesystem::exists("outside/none"));
     EXPECT_EQ(ReadFile("outside/a.bmp"), bmp);
   }
+}
+
+// A map folder the user may write and pass through but not list (a drop box of the user's
+// own): a save under the name of a map that stands there is refused with one box, and the map
+// is kept byte for byte.
+TEST_F(FailedSaveTest, AMapFolderThatCannotBeListedKeepsTheMapUnderTheName) {
+  std::filesystem::permissions("TEXTURES", std::filesystem::perms(0755));
+  if (!GiveToOtherUser("MAP")) GTEST_SKIP() << "the folder cannot be given to another user";
+  std::filesystem::permissions("MAP", std::filesystem::perms(0300));
+  const OtherUserRun run = RunAsOtherUser([] {
+    if (access("MAP", R_OK) == 0) return std::string("skip");
+    std::string name = "keep.MAP";
+    std::string said = SaveMap(name) ? "saved" : "failed";
+    for (const ErrorRecord& e : error_log()) said += " " + std::to_string(e.number);
+    return said;
+  });
+  std::filesystem::permissions("MAP", std::filesystem::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "failed 75");
+  EXPECT_TRUE(ReadFile("MAP/keep.MAP") == old_map);
+  EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+}
+
+// A texture folder whose entries cannot even be looked at (written into, never passed through):
+// whether a texture's file stands cannot be told, so the save stops with one box rather than
+// embed the texture empty, and the old map is kept.
+TEST_F(FailedSaveTest, TextureFilesThatCannotBeLookedAtStopTheSave) {
+  if (!GiveToOtherUser("TEXTURES") || !GiveToOtherUser("MAP"))
+    GTEST_SKIP() << "the folders cannot be given to another user";
+  std::filesystem::permissions("TEXTURES", std::filesystem::perms(0200));
+  const OtherUserRun run = RunAsOtherUser([] {
+    if (access("TEXTURES", X_OK) == 0) return std::string("skip");
+    std::string name = "keep.MAP";
+    std::string said = SaveMap(name) ? "saved" : "failed";
+    for (const ErrorRecord& e : error_log()) said += " " + std::to_string(e.number);
+    return said;
+  });
+  std::filesystem::permissions("TEXTURES", std::filesystem::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "failed 70");
+  EXPECT_TRUE(ReadFile("MAP/keep.MAP") == old_map);
+  EXPECT_EQ(PartFiles(), std::vector<std::string>{});
 }
 
 TEST_F(FailedSaveTest, FileInThePlaceOfTheMapFolder) {

@@ -2,6 +2,8 @@
 // "Save this MAP?", driven by scripted clicks and keys.
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
+#include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
 #include "tests/editor_shell/dialog_fixture.h"
 
@@ -19,6 +21,10 @@ constexpr int kRedYesX = 480, kRedNoX = 570, kRedY = 400;
 
 class DocumentDialogTest : public DialogTest {
  protected:
+  void TearDown() override {
+    held_write_step_set(nullptr);
+    DialogTest::TearDown();
+  }
   // Clicks into the strip after `frame` frames and types `keys` from the frame after.
   static void TypeName(int frame, const std::string& keys) {
     Click(frame, kStripX, kStripY);
@@ -127,6 +133,33 @@ TEST_F(DocumentDialogTest, ExistingMapsNumberTheNewOne) {
   EXPECT_EQ(ReadFile("MAP/house.MAP"), "old");
 }
 
+// A map folder the user may write and pass through but not list (a drop box of the user's
+// own): each name is asked for by itself, so "old" is saved as "old 1.MAP" and the map named
+// "old.MAP" is kept byte for byte.
+TEST_F(DocumentDialogTest, AMapFolderThatCannotBeListedNumbersPastItsMaps) {
+  AddTexture("a.bmp", 1);
+  std::filesystem::create_directory("MAP");
+  WriteFile("MAP/old.MAP", "the user's old map");
+  if (!GiveToOtherUser("MAP")) GTEST_SKIP() << "the folder cannot be given to another user";
+  std::filesystem::permissions("MAP", std::filesystem::perms(0300));
+  TypeName(1, "old\r");
+  const OtherUserRun run = RunAsOtherUser([&] {
+    if (access("MAP", R_OK) == 0) return std::string("skip");
+    std::string why;
+    if (MapFileNameFor("old") != "old 1.MAP") why += "named " + MapFileNameFor("old") + "; ";
+    Run(DocSaveAs, "Save MAP as:");
+    if (IsMapFile("MAP/old 1.MAP") != 1) why += "old 1.MAP not saved; ";
+    if (!error_log().empty()) why += "a box was raised; ";
+    return why;
+  });
+  std::filesystem::permissions("MAP", std::filesystem::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(ReadFile("MAP/old.MAP"), "the user's old map");
+}
+
 TEST_F(DocumentDialogTest, YesSavesOnlyAnAcceptableNameAndButtonsWaitForTheStrip) {
   AddTexture("a.bmp", 1);
   Click(1, kEntryYesX, kEntryYesY);  // before the strip was clicked: nothing
@@ -174,28 +207,24 @@ TEST_F(DocumentDialogTest, NameEntryBoxShowsTitleNameAndHoverFaces) {
   EXPECT_EQ(Pixel(6, 570, 410), Hover(BtnNo));
 }
 
+// Another program puts a map under the name while the save writes its temporary file: the
+// save fails with its one box, the other map stays as it is, and the entry stays open until a
+// name saves.
 TEST_F(DocumentDialogTest, AFailedSaveKeepsTheEntryOpenUntilANameSaves) {
-  // A program folder so deep that the whole path of the longest name's file is more than the
-  // host takes, while a short name's still fits: the first save fails with its one box.
-  constexpr size_t kDepth = 4066;
-  std::string deep;
-  for (size_t room = kDepth - dir_current().size(); room >= 2;) {
-    const size_t n = std::min<size_t>(room - 1, 200);
-    deep += "/" + std::string(n, 'd');
-    room -= n + 1;
-  }
-  std::filesystem::create_directories(deep.substr(1));
-  std::filesystem::current_path(deep.substr(1));
   const std::string longest(25, 'h');
-  ASSERT_GE(dir_current().size() + std::string("/MAP/" + longest + ".MAP.part").size(), 4096u);
   AddTexture("a.bmp", 1);
+  held_write_step_set([&longest](const std::string& entry) {
+    if (entry == longest + ".MAP.part") WriteFile("MAP/" + longest + ".MAP", "another map");
+  });
   TypeName(1, longest + "\r");
   headless::type(headless::AFTER_FRAMES, 40, std::string(25, '\b') + "barn\r");
   Run(DocSaveAs, "Save MAP as:");
+  held_write_step_set(nullptr);
   ExpectClosed();
   EXPECT_EQ(headless::boxes().size(), 1u);
-  EXPECT_EQ(MapFiles(), std::vector<std::string>{"barn.MAP"});
+  EXPECT_EQ(MapFiles(), (std::vector<std::string>{"barn.MAP", longest + ".MAP"}));
   EXPECT_EQ(IsMapFile("MAP/barn.MAP"), 1);
+  EXPECT_EQ(ReadFile("MAP/" + longest + ".MAP"), "another map");
 }
 
 TEST_F(DocumentDialogTest, WithNoTextureTheNoticeEndsTheEntry) {

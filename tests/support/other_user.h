@@ -18,6 +18,25 @@ struct OtherUserRun {
   std::string said;  // what the part answered: "" when everything held
 };
 
+// The user RunAsOtherUser runs a part as: "nobody" where there is one.
+inline void OtherUserIds(uid_t& uid, gid_t& gid) {
+  uid = 65534;
+  gid = 65534;
+  if (const passwd* nobody = getpwnam("nobody")) {
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+}
+
+// Makes a file or folder the other user's own (run as root; false where that is refused), so
+// that a folder's mode stops that user as the owner, as a folder of the user's own would.
+inline bool GiveToOtherUser(const std::string& path) {
+  uid_t uid;
+  gid_t gid;
+  OtherUserIds(uid, gid);
+  return chown(path.c_str(), uid, gid) == 0;
+}
+
 // `part` answers "" when all it checked held, else what did not.
 template <class Part>
 OtherUserRun RunAsOtherUser(Part part) {
@@ -30,12 +49,9 @@ OtherUserRun RunAsOtherUser(Part part) {
                                    std::filesystem::perms::group_read |
                                    std::filesystem::perms::group_exec,
                                std::filesystem::perm_options::add, ignored);
-  uid_t uid = 65534;
-  gid_t gid = 65534;
-  if (const passwd* nobody = getpwnam("nobody")) {
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-  }
+  uid_t uid;
+  gid_t gid;
+  OtherUserIds(uid, gid);
   const ChildRun child = RunInChild([&] {
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
       _exit(kNoOtherUser);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/backend.h"
 #include "support/file_size_limit.h"
 #include "tests/mapfile/map_test_support.h"
 #include "tests/viewer/viewer_test_support.h"
@@ -26,6 +27,11 @@ class WorldLoader : public MapFolderTest {
     int n = 0;
     for (const ErrorRecord& e : error_log()) n += e.number == number;
     return n;
+  }
+
+  void TearDown() override {
+    held_write_step_set(nullptr);
+    MapFolderTest::TearDown();
   }
 
   static bool WorldIsEmpty() {
@@ -283,6 +289,41 @@ TEST_F(WorldLoader, AScratchFolderThatIsNotARealFolderGivesWayToOne) {
     EXPECT_EQ(pixel_get(ImageOfCell(1), 0, 0), Red) << c.what;
     EXPECT_EQ(pixel_get(ImageOfCell(2), 0, 0), Blue) << c.what;
   }
+}
+
+// Another program puts a link to the user's folder under the scratch folder's name between one
+// texture and the next (the scratch folder itself moved aside): the load goes on in the folder it
+// opened, and every file of the user's, named as the map's textures are, keeps its bytes.
+TEST_F(WorldLoader, AScratchFolderSwappedForALinkDuringTheLoadChangesNothingOutside) {
+  const int n = 6;
+  std::vector<std::pair<std::string, std::string>> textures;
+  std::vector<Color> colors;
+  std::vector<int32_t> wall, empty(static_cast<size_t>(n), -1);
+  fs::create_directory("user");
+  for (int k = 1; k <= n; ++k) {
+    colors.push_back(0xFF000000u | static_cast<Color>(0x2F4D6B * k));
+    textures.emplace_back("t" + std::to_string(k) + ".png", ImageFile("png", colors.back()));
+    wall.push_back(k);
+    WriteFile("user/t" + std::to_string(k) + ".png", "the user's " + std::to_string(k));
+  }
+  WriteFile("m.map", MakeMap(textures, 0, n, 1, wall, empty, empty));
+  int made = 0;
+  held_write_step_set([&made](const std::string&) {
+    if (++made != 2) return;
+    fs::rename("SWAPP", "aside");
+    fs::create_directory_symlink(fs::absolute("user"), "SWAPP");
+  });
+  LoadWorld("m.map");
+  held_write_step_set(nullptr);
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(made, n);
+  ASSERT_EQ(Tree("user").size(), size_t(n));
+  for (int k = 1; k <= n; ++k) {
+    EXPECT_EQ(ReadFile("user/t" + std::to_string(k) + ".png"), "the user's " + std::to_string(k));
+    EXPECT_EQ(ReadFile("aside/t" + std::to_string(k) + ".png"), textures[size_t(k - 1)].second);
+  }
+  ASSERT_EQ(array_ubound(CellTable), n);
+  for (int c = 1; c <= n; ++c) EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), colors[size_t(c - 1)]) << c;
 }
 
 // A scratch folder that cannot be made (here the program's folder is gone) is reported once,
