@@ -198,8 +198,11 @@ NewFile held_file_write_new(HeldFolder& folder, const std::string& entry, const 
     if (held_entries_named(folder, entry, named) && !named.empty()) return NEW_FILE_IN_USE;
   }
   NewFile made = file_write_new_in(folder.Descriptor, entry, host_of(folder, entry), bytes, count);
+  // Put under the name since the listing: it goes too (the entry itself), once.
+  if (made == NEW_FILE_IN_USE && replace && unlinkat(folder.Descriptor, entry.c_str(), 0) == 0)
+    made = file_write_new_in(folder.Descriptor, entry, host_of(folder, entry), bytes, count);
   if (made == NEW_FILE_IN_USE && replace) {
-    error_raise(ERR_PATH_ACCESS);  // made again meanwhile by someone else: theirs now
+    error_raise(ERR_PATH_ACCESS);  // a folder, or made again at once: not ours to remove
     made = NEW_FILE_FAILED;
   }
   if (made == NEW_FILE_FAILED) return made;

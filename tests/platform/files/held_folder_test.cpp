@@ -149,8 +149,16 @@ TEST_F(HeldFolders, AScratchFolderIsHeldOnlyAsARealFolder) {
             NEW_FILE_MADE);
   EXPECT_TRUE(fs::is_directory(fs::symlink_status("SWAPP")));
   EXPECT_EQ(read_file("SWAPP/user.txt"), "picture");
+  // Put under a texture's name after the listing: it goes too, the link itself.
+  ASSERT_TRUE(held_list(folder_));
+  fs::create_symlink(fs::absolute("outside/user.txt"), "SWAPP/late.png");
+  EXPECT_EQ(held_file_write_new(folder_, "late.png", bytes.data(), bytes.size(), true),
+            NEW_FILE_MADE);
+  EXPECT_EQ(read_file("SWAPP/late.png"), "picture");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("SWAPP/late.png")));
   EXPECT_EQ(Tree("outside"), std::vector<std::string>{"user.txt"});
   EXPECT_EQ(read_file("outside/user.txt"), "the user's");
+  EXPECT_TRUE(error_log().empty());
 }
 
 // ---------------------------------------------------------------- a folder swapped while held
