@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -101,7 +100,8 @@ bool folder_hold(const std::string& name, HeldFolder& folder, FolderHold how) {
   std::string chosen = place.entry;
   int fd = -1;
   if (place.entry.empty() || place.entry == ".") {
-    fd = dup(parent);  // not "." looked up in it, which a folder that may not be passed refuses
+    // The parent itself, not "." looked up in it, which a folder that may not be passed refuses.
+    fd = fcntl(parent, F_DUPFD_CLOEXEC, 0);
   } else if (place.entry == "..") {
     fd = openat(parent, "..", kHoldFlags);
   } else {
