@@ -116,7 +116,8 @@ std::vector<std::string> folder_entries_named(const std::string& name);
 // many of them lists the folder once (folder_list) and then names each file by its host path
 // (path_resolve of the folder, "/", the entry as listed), which is used as it stands, so no
 // name is looked up again. Nothing here ever blocks, follows a link to write, or makes a file
-// by reading.
+// by reading. A folder a program writes into is held instead (HeldFolder below): a host path
+// is looked up again at every use, and reaches another folder once the name is given to one.
 // Every entry of the named folder, links and folders included, in sorted order; false, with
 // none, when it cannot be read as a folder.
 bool folder_list(const std::string& name, std::vector<std::string>& entries);
