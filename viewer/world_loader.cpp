@@ -34,8 +34,11 @@ std::string TexturePath(const std::string& name) {
 void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
+  // A received map may hold thousands of textures that fail alike: one box for each cause.
+  error_batch_begin("Textures");
   for (int k = 1; k <= n; ++k) {
     if (MapEntryIsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
+    error_batch_item(MapTextureFileName(layout.Entries[static_cast<size_t>(k - 1)].Name));
     if (!dir_make_real(ViewerTextureFolder)) break;
     const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
     std::vector<uint8_t> bytes;
@@ -43,6 +46,7 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
     if (file_write_new(TexturePath(name), bytes, true) == NEW_FILE_MADE)
       table(k) = LoadTexture(TexturePath(name));
   }
+  error_batch_end();
 }
 
 // A layer value names a texture only from 1 to N; 0 and values above N build nothing.
@@ -137,13 +141,16 @@ void BuildWorld(int file, const MapLayout& layout) {
 
 void LoadWorld(const std::string& Path) {
   PLACE();
-  // Only an existing file is opened: a wrong name must not leave an empty file behind.
   if (!file_exists(Path)) return;
-  const int file = file_number_next();
-  file_open(Path, FILE_BINARY, file);
+  LoadWorldFound(Path);
+}
+
+void LoadWorldFound(const std::string& Path) {
+  const PlaceScope place("LoadWorld");
+  const int file = MapFileOpenForReading(Path);
   MapLayout layout;
-  if (MapFileInspectOpen(file, layout) == MAP_OK) BuildWorld(file, layout);
-  file_close(file);
+  if (file != 0 && MapFileInspectOpen(file, layout) == MAP_OK) BuildWorld(file, layout);
+  if (file != 0) file_close(file);
   BuildCellIndex();
 }
 
