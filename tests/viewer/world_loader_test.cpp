@@ -441,7 +441,9 @@ std::string BoxesSaid() {
   std::string said;
   for (const headless::Box& box : headless::boxes()) {
     const size_t at = box.text.find("Textures concerned");
-    said += box.title + ": " + (at == std::string::npos ? "" : box.text.substr(at, box.text.find('\n', at) - at)) + "\n";
+    said += box.title + ": " +
+            (at == std::string::npos ? "" : box.text.substr(at, box.text.find('\n', at) - at)) +
+            "\n";
   }
   return said;
 }
