@@ -138,24 +138,19 @@ MapCheck MapFileInspectOpen(int file, MapLayout& layout) {
   return Inspect(s, layout);
 }
 
-namespace {
-
-// The open file's number, or 0 once the open has been refused and reported: reading on from
-// an unopened number would report every read as well. Opened for reading only, so that an
-// entry gone meanwhile is never made.
-int OpenForReading(const std::string& path) {
+// Reading on from an unopened number would report every read as well. Opened for reading
+// only, so that an entry gone meanwhile is never made.
+int MapFileOpenForReading(const std::string& path) {
   const size_t errors = error_log().size();
   const int file = file_number_next();
   file_open(path, FILE_INPUT, file);
   return error_log().size() == errors ? file : 0;
 }
 
-}  // namespace
-
 MapCheck MapFileInspect(const std::string& path, MapLayout& layout) {
   layout = MapLayout{};
   if (!file_exists(path)) return MAP_NO_FILE;
-  const int file = OpenForReading(path);
+  const int file = MapFileOpenForReading(path);
   if (file == 0) return MAP_NOT_OPENED;
   MapCheck r = MapFileInspectOpen(file, layout);
   file_close(file);
@@ -165,7 +160,7 @@ MapCheck MapFileInspect(const std::string& path, MapLayout& layout) {
 int MapFileOpenChecked(const std::string& path, MapLayout& layout) {
   layout = MapLayout{};
   if (!file_exists(path)) return 0;
-  const int file = OpenForReading(path);
+  const int file = MapFileOpenForReading(path);
   if (file == 0) return 0;
   if (MapFileInspectOpen(file, layout) == MAP_OK) return file;
   text_print("Unsupported MAP format.");
@@ -220,10 +215,40 @@ bool MapNameIsPlain(const std::string& name) {
 }
 
 std::string MapTextureFileName(const std::string& name) {
-  if (MapNameIsPlain(name)) return name;
+  if (MapNameIsPlain(name)) return MapFileNameWithTag(name, "");
   const size_t cut = name.find_last_of(std::string("\\/:\0", 4));
   std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
-  return MapNameIsPlain(last) ? last : "texture";
+  return MapNameIsPlain(last) ? MapFileNameWithTag(last, "") : "texture";
+}
+
+namespace {
+
+// The longest ending after a last "." that is kept whole as a file type; anything longer is
+// part of the name.
+constexpr size_t kLongestExtension = 16;
+
+// The first bytes of `text`, at most `room` of them, ending between two UTF-8 characters.
+std::string CutBetweenCharacters(const std::string& text, size_t room) {
+  if (text.size() <= room) return text;
+  size_t end = room;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string MapFileNameWithTag(const std::string& name, const std::string& tag) {
+  const size_t dot = name.rfind('.');
+  std::string stem = name.substr(0, dot), extension;
+  if (dot != std::string::npos) extension = name.substr(dot);
+  if (stem.size() + tag.size() + extension.size() <= MAP_FILE_NAME_MAX)
+    return stem + tag + extension;
+  if (extension.size() > kLongestExtension) {
+    stem = name;
+    extension.clear();
+  }
+  return CutBetweenCharacters(stem, MAP_FILE_NAME_MAX - tag.size() - extension.size()) + tag +
+         extension;
 }
 
 bool MapEntryIsEmptySlot(const MapDirectoryEntry& entry) {

@@ -18,6 +18,7 @@
 // caller may size its tables and grids from an accepted MapLayout without further checks.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,6 +72,10 @@ enum MapCheck {
 // and whose length is exactly GridDataOffset + 8 + 12*w*h.
 MapCheck MapFileInspect(const std::string& path, MapLayout& layout);
 MapCheck MapFileInspectBytes(const uint8_t* bytes, size_t length, MapLayout& layout);
+// A map file opened for reading only (never made, whatever stands under its name by then):
+// the open file's number, which the caller closes, or 0 once the open has been refused and
+// reported, with nothing left open.
+int MapFileOpenForReading(const std::string& path);
 // The same check on a file already open for reading under `file` (a platform file number).
 MapCheck MapFileInspectOpen(int file, MapLayout& layout);
 
@@ -99,9 +104,17 @@ void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLay
 // or ":" and is neither "." nor "..".
 bool MapNameIsPlain(const std::string& name);
 // The file name a texture of the map is written under: a plain name as it is; else its last
-// part after any "\", "/", ":" or NUL, and "texture" where that part is empty, "." or "..".
-// Two textures that come to one name are told apart as any two of the same name are.
+// part after any "\", "/", ":" or NUL, and "texture" where that part is empty, "." or "..";
+// shortened as MapFileNameWithTag does when longer than a folder's entries may be. Two
+// textures that come to one name are told apart as any two of the same name are.
 std::string MapTextureFileName(const std::string& name);
+// The longest name of a folder's entry, in bytes.
+constexpr size_t MAP_FILE_NAME_MAX = NAME_MAX;
+// `name` with `tag` (" 1") put before its extension (from its last "."), or after it when it
+// has none. Where that is longer than MAP_FILE_NAME_MAX bytes, the part before the extension is
+// cut short, never inside a UTF-8 character, so that the extension and the tag stay; a
+// "extension" too long to be one is cut with the rest, and the tag follows.
+std::string MapFileNameWithTag(const std::string& name, const std::string& tag);
 // The entry written for a place of the texture list that holds no texture: no name and no
 // bytes. It has no file to write and nothing to load, and stays an empty place.
 bool MapEntryIsEmptySlot(const MapDirectoryEntry& entry);

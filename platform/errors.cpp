@@ -11,11 +11,61 @@ std::vector<const char*> places;
 bool exit_throws = false;
 bool ending = false;  // a box shown while the program ends must not end it twice
 
+// One cause met in a batch: its first error, the items it concerned and the first of them.
+struct BatchCause {
+  ErrorRecord first;
+  int items = 0;
+  size_t last_item = 0;  // the item it was last raised in, so each item counts once
+  std::string first_item;
+};
+// The batch open now, if any: its items' word, the item in hand (numbered from 1 as they are
+// named, 0 before the first) and its causes in the order they were first raised.
+struct Batch {
+  bool open = false;
+  std::string items;
+  size_t item = 0;
+  std::string item_name;
+  std::vector<BatchCause> causes;
+};
+Batch batch;
+
 std::string error_box_title(int number) { return "Unhandled Error #" + std::to_string(number); }
 
 // The place first, then the message, then the question the two buttons answer.
 std::string error_box_text(const ErrorRecord& record) {
   return "In " + record.place + ":\n" + record.text + "\n\nContinue?";
+}
+
+// A name from a file as a box can show it: no control bytes (a NUL would end the text, a
+// line end break it) and no more than fits a line.
+std::string shown_name(const std::string& name) {
+  constexpr size_t kShown = 60;
+  std::string shown = name.substr(0, kShown);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name.size() > kShown ? shown + "..." : shown;
+}
+
+std::string batch_box_text(const BatchCause& cause, const std::string& items) {
+  std::string text = "In " + cause.first.place + ":\n" + cause.first.text;
+  if (cause.items > 0)
+    text += "\n" + items + " concerned: " + std::to_string(cause.items) + ", the first \"" +
+            shown_name(cause.first_item) + "\"";
+  return text + "\n\nContinue?";
+}
+
+void batch_gather(const ErrorRecord& record) {
+  BatchCause* cause = nullptr;
+  for (BatchCause& c : batch.causes)
+    if (c.first.number == record.number) cause = &c;
+  if (!cause) {
+    batch.causes.push_back({record, 0, 0, ""});
+    cause = &batch.causes.back();
+  }
+  if (batch.item == 0 || cause->last_item == batch.item) return;
+  if (cause->items == 0) cause->first_item = batch.item_name;
+  cause->items += 1;
+  cause->last_item = batch.item;
 }
 
 }  // namespace
@@ -39,11 +89,39 @@ PlaceScope::~PlaceScope() { places.pop_back(); }
 std::string error_place() { return places.empty() ? std::string("main program") : places.back(); }
 
 // The box is shown at once, while the failing operation still runs: Yes lets it return
-// its neutral result and the program go on; No ends the program there.
+// its neutral result and the program go on; No ends the program there. Inside a batch the
+// box waits for the batch's end, and one box stands for every error of its number.
 void error_raise(int number) {
   ErrorRecord record{number, error_text(number), error_place()};
   errors.push_back(record);
+  if (batch.open) {
+    batch_gather(record);
+    return;
+  }
   if (!backend().error_box(error_box_title(number), error_box_text(record))) program_end(0);
+}
+
+// A batch left open by a program that ended inside it (a test's exit hook) is dropped here.
+void error_batch_begin(const std::string& items) {
+  batch = Batch{};
+  batch.open = true;
+  batch.items = items;
+}
+
+void error_batch_item(const std::string& name) {
+  if (!batch.open) return;
+  batch.item += 1;
+  batch.item_name = name;
+}
+
+void error_batch_end() {
+  if (!batch.open) return;
+  const Batch ended = batch;
+  batch = Batch{};
+  for (const BatchCause& cause : ended.causes)
+    if (!backend().error_box(error_box_title(cause.first.number),
+                             batch_box_text(cause, ended.items)))
+      program_end(0);
 }
 
 void error_critical(const std::string& message) {
@@ -57,7 +135,10 @@ void error_critical(const std::string& message) {
 }
 
 const std::vector<ErrorRecord>& error_log() { return errors; }
-void error_log_clear() { errors.clear(); }
+void error_log_clear() {
+  errors.clear();
+  batch = Batch{};
+}
 int error_last() { return errors.empty() ? 0 : errors.back().number; }
 
 void platform_exit_throws(bool on) { exit_throws = on; }

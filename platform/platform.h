@@ -40,6 +40,15 @@ struct ErrorRecord {
 const std::vector<ErrorRecord>& error_log();  // every error raised since error_log_clear
 void error_log_clear();
 int error_last();  // number of the last error raised, 0 when none since error_log_clear
+// A batch of like items (the textures of one map) costs one box per cause, not one per item:
+// from error_batch_begin to error_batch_end every error is recorded as ever, but its box
+// waits, and the end shows one box for each error number met, in the order first met, that
+// says how many items it concerned and names the first. `items` names them in the box
+// ("Textures"); error_batch_item names the item in hand from then on. No in any of the boxes
+// ends the program, as with any error box.
+void error_batch_begin(const std::string& items);
+void error_batch_item(const std::string& name);
+void error_batch_end();
 
 // The place named in the error box: the innermost routine that declared itself.
 struct PlaceScope {

@@ -33,8 +33,11 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   array_redim(table, 0, n);
   HeldFolder scratch;
   bool held = false;
+  // A received map may hold thousands of textures that fail alike: one box for each cause.
+  error_batch_begin("Textures");
   for (int k = 1; k <= n; ++k) {
     if (MapEntryIsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
+    error_batch_item(MapTextureFileName(layout.Entries[static_cast<size_t>(k - 1)].Name));
     if (!held) {
       if (!folder_hold(ViewerTextureFolder, scratch, HOLD_REAL)) break;
       held = true;
@@ -48,6 +51,7 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
       table(k) = LoadTextureBytes(bytes);
   }
   folder_release(scratch);
+  error_batch_end();
 }
 
 // A layer value names a texture only from 1 to N; 0 and values above N build nothing.
@@ -142,13 +146,16 @@ void BuildWorld(int file, const MapLayout& layout) {
 
 void LoadWorld(const std::string& Path) {
   PLACE();
-  // Only an existing file is opened: a wrong name must not leave an empty file behind.
   if (!file_exists(Path)) return;
-  const int file = file_number_next();
-  file_open(Path, FILE_BINARY, file);
+  LoadWorldFound(Path);
+}
+
+void LoadWorldFound(const std::string& Path) {
+  const PlaceScope place("LoadWorld");
+  const int file = MapFileOpenForReading(Path);
   MapLayout layout;
-  if (MapFileInspectOpen(file, layout) == MAP_OK) BuildWorld(file, layout);
-  file_close(file);
+  if (file != 0 && MapFileInspectOpen(file, layout) == MAP_OK) BuildWorld(file, layout);
+  if (file != 0) file_close(file);
   BuildCellIndex();
 }
 

@@ -166,15 +166,19 @@ std::vector<TextureEntry> LoadTextures(int file, const MapLayout& m) {
   std::vector<TextureEntry> loaded(m.Entries.size());
   NameChains chains;
   std::vector<uint8_t> bytes;
+  // A received map may hold thousands of textures that fail alike: one box for each cause.
+  error_batch_begin("Textures");
   for (size_t k = 0; k < loaded.size() && folder.Descriptor >= 0; ++k) {
     // An empty slot stays one, so that the map saves again as it was.
     if (MapEntryIsEmptySlot(m.Entries[k])) continue;
+    error_batch_item(MapTextureFileName(m.Entries[k].Name));
     if (!MapFileReadTexture(file, m, static_cast<int>(k), bytes)) continue;
     TextureEntry& e = loaded[k];
     e.FilePath = PlaceTexture(folder, chains, MapTextureFileName(m.Entries[k].Name), bytes);
     if (!e.FilePath.empty()) e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
   }
   folder_release(folder);
+  error_batch_end();
   return loaded;
 }
 

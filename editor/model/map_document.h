@@ -18,7 +18,8 @@ int FindTextureIndex(int32_t handle);
 // The final component of a path: the text after its last "\" or "/".
 std::string FileNameOfPath(const std::string& path);
 // The names a file takes while its own name is in use: `name` itself for number 0, else
-// `name` with " 1", " 2", ... put before its extension (from its last ".").
+// `name` with " 1", " 2", ... put before the extension of its last part (from its last "."),
+// that part cut short where it would pass MAP_FILE_NAME_MAX bytes.
 std::string NumberedFileName(const std::string& name, float number);
 
 // Loads a map file into the model: its textures are written into "TEXTURES" and loaded, the

@@ -31,6 +31,10 @@ struct PickerState {
   Handle PreviewImage = 0;
   bool PreviewRefused = false;  // a map file with a wrong header: its line is printed again
   bool PreviewFresh = false;    // made in this frame
+  // The highlighted map when it could not be opened: its one box has been shown, for its
+  // preview or its choice, and it is not opened again while it stays highlighted and unchanged.
+  std::string UnopenedPath;
+  FileStamp UnopenedStamp;
 };
 
 // The modal picker for `kind` ("JPGBMPGIFPNG", "MAP" or "OBJ"): the full path of the chosen
@@ -54,6 +58,10 @@ bool ListFolder(const std::string& folder, Array1<std::string>& names);
 // `kind`, grouped in the order of the endings; one empty entry after fewer than two names.
 void BuildPickList(const std::string& kind, const Array1<std::string>& names,
                    Array1<std::string>& list);
+// Whether the map at `path` is the highlighted one that could not be opened, unchanged since.
+bool MapUnopened(const PickerState& s, const std::string& path);
+// Notes that the map at `path`, highlighted, could not be opened (its box has been shown).
+void NoteMapUnopened(PickerState& s, const std::string& path);
 // Draws the highlighted entry's preview into the preview frame, making it first when needed.
 void PreviewDraw(PickerState& s, int index);
 void PreviewFree(PickerState& s);

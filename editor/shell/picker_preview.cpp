@@ -23,7 +23,10 @@ bool MapRefused(const std::string& path) {
 }
 
 void PreviewMake(PickerState& s, int index, const std::string& path) {
+  // A map that Enter could not open in this frame is not opened again for its picture.
+  const bool unopened = MapUnopened(s, path);
   PreviewFree(s);
+  if (unopened) NoteMapUnopened(s, path);
   s.PreviewIndex = index;
   s.PreviewPath = path;
   s.PreviewHostPath = path_resolve(path);
@@ -33,9 +36,10 @@ void PreviewMake(PickerState& s, int index, const std::string& path) {
     // Made at the size it is shown: a large picture is not held whole for a preview.
     s.PreviewImage =
         image_load_scaled(path, kShownX2 - kShownX1 + 1, kShownY2 - kShownY1 + 1);
-  } else {
+  } else if (!unopened) {
     const size_t errors = error_log().size();
     s.PreviewImage = MapPreview(path);
+    if (error_log().size() != errors) NoteMapUnopened(s, path);
     s.PreviewRefused = s.PreviewImage == 0 && error_log().size() == errors && MapRefused(path);
   }
 }
@@ -61,6 +65,16 @@ void PreviewDraw(PickerState& s, int index) {
   }
 }
 
+bool MapUnopened(const PickerState& s, const std::string& path) {
+  return !s.UnopenedPath.empty() && path == s.UnopenedPath &&
+         file_stamp(path_resolve(path)) == s.UnopenedStamp;
+}
+
+void NoteMapUnopened(PickerState& s, const std::string& path) {
+  s.UnopenedPath = path;
+  s.UnopenedStamp = file_stamp(path_resolve(path));
+}
+
 void PreviewFree(PickerState& s) {
   ReleaseImage(s.PreviewImage);
   s.PreviewIndex = -1;
@@ -68,4 +82,6 @@ void PreviewFree(PickerState& s) {
   s.PreviewHostPath.clear();
   s.PreviewStamp = FileStamp{};
   s.PreviewRefused = false;
+  s.UnopenedPath.clear();
+  s.UnopenedStamp = FileStamp{};
 }

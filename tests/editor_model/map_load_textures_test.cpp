@@ -321,28 +321,141 @@ TEST_F(LoadTexturesTest, SavingEmbedsTheTextureUnderItsNewName) {
   EXPECT_EQ(ReadFile("MAP/back.MAP"), MakeMap({{"BRICKS 1.PNG", kTheirs}}, 1, 3, 2, wall, none, none));
 }
 
-// Names longer than the file system takes: one box each, refused like a name that is not
-// plain, and the load goes on with the next texture and the grid.
-TEST_F(LoadTexturesTest, ATextureFileThatCannotBeMadeCostsOneBoxAndIsRefused) {
+// Names longer than a folder's entry may be go under names cut to the limit, their extension
+// kept, and numbered within the limit where the name holds other bytes already; each loads like
+// any other, and a save gives back every texture's bytes and cells.
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST_F(LoadTexturesTest, NamesLongerThanAFileNameMayBeGoUnderShortenedNames) {
+  const std::string at_limit = std::string(251, 'w') + ".png";  // 255 bytes
+  Place({{at_limit, kMine}});
+  // In the order of the map; what each becomes in the folder.
+  const std::pair<std::string, std::string> names[] = {
+      {std::string(300, 'v') + ".png", std::string(251, 'v') + ".png"},
+      {std::string(301, 'v') + ".png", std::string(249, 'v') + " 1.png"},  // other bytes
+      {at_limit, std::string(249, 'w') + " 1.png"},  // the folder's file holds other bytes
+      {std::string(400, 'c'), std::string(255, 'c')},
+      // Cut between two-byte characters, never inside one.
+      {std::string(250, 'e') + Repeated("\xC3\xA9", 30) + ".bmp", std::string(250, 'e') + ".bmp"},
+      {"fine.bmp", "fine.bmp"},
+  };
   std::vector<std::pair<std::string, std::string>> textures;
-  for (char c : std::string("vwxyz")) textures.push_back({std::string(300, c) + ".png", kTheirs});
-  textures.push_back({"fine.bmp", kMine});
-  std::vector<int32_t> wall{1, 6, 2, 6, 6, 5}, none(6, -1);
-  WriteFile("m.map", MakeMap(textures, 6, 3, 2, wall, none, none));
-  LoadMap("m.map");
-  EXPECT_EQ(headless::boxes().size(), 5u);
-  ASSERT_EQ(error_log().size(), 5u);
-  for (const ErrorRecord& e : error_log()) EXPECT_EQ(e.place, "LoadMap");
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(TextureList(i).Handle, i + 1) << i;  // not loaded: each its own number
-    EXPECT_EQ(TextureList(i).FilePath, "") << i;
+  std::map<std::string, std::string> folder{{at_limit, kMine}};
+  for (size_t k = 0; k < std::size(names); ++k) {
+    textures.push_back({names[k].first, SmallBmp(10 + static_cast<int>(k))});
+    folder[names[k].second] = textures.back().second;
   }
-  EXPECT_EQ(TextureList(5).FilePath, "TEXTURES\\fine.bmp");
-  EXPECT_LT(TextureList(5).Handle, -1);
-  EXPECT_EQ(WallGrid(2, 1), TextureList(5).Handle);
-  EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
-  EXPECT_EQ(WallGrid(3, 2), TextureList(4).Handle);
-  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"fine.bmp", kMine}}));
+  std::vector<int32_t> wall{1, 2, 3, 4, 5, 6}, floor{6, 5, 4, 3, 2, 1}, none(6, -1);
+  WriteFile("m.map", MakeMap(textures, 12, 3, 2, wall, floor, none));
+  LoadMap("m.map");
+  EXPECT_TRUE(headless::boxes().empty());
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(Folder(), folder);
+  ExpectUntouched({{at_limit, kMine}});
+  for (size_t k = 0; k < std::size(names); ++k) {
+    const TextureEntry& e = TextureList(static_cast<int>(k));
+    EXPECT_EQ(e.FilePath, "TEXTURES\\" + names[k].second) << k;
+    EXPECT_LT(e.Handle, -1) << k;
+  }
+
+  std::string saved_name = "back.MAP";
+  ASSERT_TRUE(SaveMap(saved_name));
+  const std::string saved = ReadFile("MAP/back.MAP");
+  MapLayout m;
+  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), m),
+            MAP_OK);
+  ASSERT_EQ(m.Entries.size(), std::size(names));
+  for (size_t k = 0; k < std::size(names); ++k) {
+    const MapDirectoryEntry& e = m.Entries[k];
+    EXPECT_EQ(e.Name, names[k].second) << k;
+    EXPECT_EQ(saved.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)),
+              textures[k].second)
+        << k;
+  }
+  std::vector<int32_t> cells;
+  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_WALL, cells);
+  EXPECT_EQ(cells, wall);
+  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_FLOOR, cells);
+  EXPECT_EQ(cells, floor);
+}
+
+// What the boxes from the `first` on said, one line each: the title and the line naming the
+// textures.
+std::string BoxesSaid(size_t first = 0) {
+  std::string said;
+  for (size_t k = first; k < headless::boxes().size(); ++k) {
+    const headless::Box& box = headless::boxes()[k];
+    const size_t at = box.text.find("Textures concerned");
+    said += box.title + ": " +
+            (at == std::string::npos ? "" : box.text.substr(at, box.text.find('\n', at) - at)) +
+            "\n";
+  }
+  return said;
+}
+
+// Six textures, one on each wall of the 3 by 2 map: the first five `failing`, the last a picture.
+std::string SixTextures(const std::string& failing) {
+  std::vector<std::pair<std::string, std::string>> textures;
+  for (int k = 1; k <= 5; ++k) textures.push_back({"x" + std::to_string(k) + ".bmp", failing});
+  textures.push_back({"good.bmp", kMine});
+  std::vector<int32_t> wall{1, 2, 3, 4, 5, 6}, none(6, -1);
+  return MakeMap(textures, 6, 3, 2, wall, none, none);
+}
+
+// A received map whose textures fail alike costs one box for the load, saying how many it
+// concerns and naming the first; the texture that does not fail still loads. The file size
+// limit stands in for a full disk. Bytes that are no picture are kept as a texture without an
+// image, as ever, without a word.
+TEST_F(LoadTexturesTest, TexturesThatFailAlikeCostOneBoxForTheLoad) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool full_disk;
+    std::string said;
+  } cases[] = {
+      {"bytes that are no picture", "no picture at all", false, ""},
+      {"a full disk", SmallBmp(5, 64, 64), true,
+       "Unhandled Error #75: Textures concerned: 5, the first \"x1.bmp\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyTextureFolder();
+    WriteFile("m.map", SixTextures(c.bytes));
+    const size_t boxes = headless::boxes().size();
+    FileSizeLimit limit{};
+    if (c.full_disk) limit = LimitFileSize(4096);
+    LoadMap("m.map");
+    if (c.full_disk) EndFileSizeLimit(limit);
+    EXPECT_EQ(BoxesSaid(boxes), c.said);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(TextureList(i).Handle, i + 1) << i;
+    EXPECT_LT(TextureList(5).Handle, -1);
+    EXPECT_EQ(WallGrid(3, 2), TextureList(5).Handle);
+    EXPECT_EQ(ReadFile("TEXTURES/good.bmp"), kMine);
+  }
+}
+
+// A texture folder the user may not write into: one box for all the textures.
+TEST_F(LoadTexturesTest, ATextureFolderThatCannotBeWrittenIntoCostsOneBox) {
+  WriteFile("m.map", SixTextures(kTheirs));
+  fs::permissions("TEXTURES", fs::perms(0555));
+  const OtherUserRun run = RunAsOtherUser([] {
+    LoadMap("m.map");
+    const std::string said = BoxesSaid();
+    if (said != "Unhandled Error #70: Textures concerned: 6, the first \"x1.bmp\"\n")
+      return "boxes: " + said;
+    if (array_ubound(WallGrid, 1) != 3) return std::string("the grid was not loaded");
+    return std::string();
+  });
+  fs::permissions("TEXTURES", fs::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER)
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
+  EXPECT_TRUE(fs::is_empty("TEXTURES"));
 }
 
 TEST_F(LoadTexturesTest, AFileInThePlaceOfTheFolderCostsOneBoxForAllTextures) {
@@ -453,6 +566,29 @@ TEST(FileNames, NumberedNamesPutTheNumberBeforeTheExtension) {
   EXPECT_EQ(NumberedFileName("a.b.c", 2), "a.b 2.c");
   EXPECT_EQ(NumberedFileName("plain", 3), "plain 3");
   EXPECT_EQ(NumberedFileName(".png", 1), " 1.png");
+}
+
+// A numbered name stays within a folder entry's limit, its extension and number kept; the
+// folders of a path before the name are never cut.
+TEST(FileNames, NumberedNamesStayWithinTheLimit) {
+  const struct {
+    std::string name;
+    float number;
+    std::string numbered;
+  } cases[] = {
+      {std::string(251, 'a') + ".png", 12, std::string(248, 'a') + " 12.png"},
+      {std::string(250, 'a') + ".png", 1, std::string(249, 'a') + " 1.png"},  // 256 would not do
+      {std::string(249, 'a') + ".png", 1, std::string(249, 'a') + " 1.png"},
+      {std::string(255, 'n'), 3, std::string(253, 'n') + " 3"},
+      // An ending too long to be a file type is cut with the rest.
+      {"a." + std::string(300, 'x'), 1, "a." + std::string(251, 'x') + " 1"},
+      {std::string(300, 'f') + "\\" + std::string(255, 'm') + ".MAP.part", 1,
+       std::string(300, 'f') + "\\" + std::string(248, 'm') + " 1.part"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberedFileName(c.name, c.number), c.numbered) << c.name.size();
+    EXPECT_LE(FileNameOfPath(NumberedFileName(c.name, c.number)).size(), 255u);
+  }
 }
 
 }  // namespace

@@ -333,21 +333,24 @@ TEST_F(FilePickerTest, NoPreviewUntilTheWindowHasCaughtUp) {
   EXPECT_TRUE(ScreenShows(551, 211, 795, 529, [] {}));
 }
 
-// Entries that hold no bytes of their own under a map's or a texture's name: highlighting
-// one raises at most the one box of its open, Enter at most one more, every frame after it
-// none, and nothing waits for another program. A texture that does not load says nothing,
-// as for any other file.
-TEST_F(FilePickerTest, PipesAndSocketsRaiseOneBoxAtMostAndNeverWait) {
+// Entries that cannot be opened under a map's or a texture's name (a pipe, a socket, a
+// device, a file the user may not read): highlighting a map raises the one box of its open,
+// Enter on it none more, every frame after it none, and nothing waits for another program. A
+// texture that does not load says nothing, as for any other file.
+TEST_F(FilePickerTest, EntriesThatCannotBeOpenedRaiseOneBoxAtMostAndNeverWait) {
+  enum Made { PIPE, SOCKET, DEVICE, UNREADABLE };
   struct Case {
     const char* why;
     std::string kind, entry;
-    bool pipe;
+    Made made;
     std::string said;  // boxes at the highlight, the next frames, Enter
   } cases[] = {
-      {"a socket as a map", "MAP", "MAP/s.map", false, "1 0 1"},
-      {"a pipe as a map", "MAP", "MAP/p.map", true, "1 0 1"},
-      {"a socket as a texture", kTextures, "TEXTURES/s.png", false, "0 0 0"},
-      {"a pipe as a texture", kTextures, "TEXTURES/p.png", true, "0 0 0"},
+      {"a socket as a map", "MAP", "MAP/s.map", SOCKET, "1 0 0"},
+      {"a pipe as a map", "MAP", "MAP/p.map", PIPE, "1 0 0"},
+      {"a device as a map", "MAP", "MAP/d.map", DEVICE, "1 0 0"},
+      {"an unreadable map", "MAP", "MAP/u.map", UNREADABLE, "1 0 0"},
+      {"a socket as a texture", kTextures, "TEXTURES/s.png", SOCKET, "0 0 0"},
+      {"a pipe as a texture", kTextures, "TEXTURES/p.png", PIPE, "0 0 0"},
   };
   headless::box_answers(std::vector<bool>(100, true));
   for (const Case& c : cases) {
@@ -355,8 +358,16 @@ TEST_F(FilePickerTest, PipesAndSocketsRaiseOneBoxAtMostAndNeverWait) {
     std::filesystem::remove_all("MAP");
     std::filesystem::remove_all("TEXTURES");
     std::filesystem::create_directory(c.entry.substr(0, c.entry.find('/')));
-    ASSERT_TRUE(c.pipe ? MakePipe(c.entry) : MakeSocket(c.entry));
-    const DeadlineRun run = RunWithDeadline([&] {
+    switch (c.made) {
+      case PIPE: ASSERT_TRUE(MakePipe(c.entry)); break;
+      case SOCKET: ASSERT_TRUE(MakeSocket(c.entry)); break;
+      case DEVICE: std::filesystem::create_symlink("/dev/null", c.entry); break;
+      case UNREADABLE:
+        WriteFile(c.entry, MakeMap({{"t.bmp", SmallBmp(1)}}, 0, 1, 1, {-1}, {-1}, {-1}));
+        std::filesystem::permissions(c.entry, std::filesystem::perms::owner_write);
+        break;
+    }
+    auto part = [&] {
       PickerState s;
       if (!PickerOpen(s, c.kind) || "/" + s.PickList(0) != c.entry.substr(c.entry.find('/')))
         return std::string("not listed");
@@ -375,10 +386,47 @@ TEST_F(FilePickerTest, PipesAndSocketsRaiseOneBoxAtMostAndNeverWait) {
       count();
       PickerClose(s);
       return said;
-    });
-    EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.said, c.said);
+    };
+    if (c.made == UNREADABLE) {
+      const OtherUserRun run = RunAsOtherUser(part);
+      if (run.outcome == OtherUserRun::NO_OTHER_USER) continue;
+      EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+      EXPECT_EQ(run.said, c.said);
+    } else {
+      const DeadlineRun run = RunWithDeadline(part);
+      EXPECT_TRUE(run.ended);
+      EXPECT_EQ(run.said, c.said);
+    }
   }
+}
+
+// A click on a map that cannot be opened both highlights and chooses it in one frame: the
+// choice's open raises the one box, and the preview that follows opens it no more; the next
+// Enter on it raises none either.
+TEST_F(FilePickerTest, AMapClickedAndChosenInOneFrameRaisesOneBox) {
+  std::filesystem::create_directory("MAP");
+  WriteFile("MAP/a.map", MakeMap({{"t.bmp", SmallBmp(1)}}, 1, 2, 2, {1, -1, -1, -1},
+                                 {-1, -1, -1, -1}, {-1, -1, -1, -1}));
+  ASSERT_TRUE(MakeSocket("MAP/s.map"));
+  Open("MAP");
+  ASSERT_EQ(Names(s_.PickList), (std::vector<std::string>{"a.map", "s.map"}));
+  Frame();
+  EXPECT_TRUE(headless::boxes().empty());
+  Mouse(300, 235, 1);  // row 1
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(s_.PickSelected, 1);
+  EXPECT_EQ(headless::boxes().size(), 1u);
+  Mouse(300, 235, 0);
+  for (int i = 0; i < 3; ++i) Frame();
+  Key('\r');
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(headless::boxes().size(), 1u);
+  // Away and back is a new look: its open is tried again.
+  Key(0, SCAN_UP);
+  Frame();
+  Key(0, SCAN_DOWN);
+  Frame();
+  EXPECT_EQ(headless::boxes().size(), 2u);
 }
 
 // ---------------------------------------------------------------- folders that fail

@@ -237,6 +237,28 @@ TEST_F(MapFormat, HostileFilesAreRefusedWithoutErrors) {
   EXPECT_EQ(error_log().size(), 0u);
 }
 
+// A map found at its name and gone before it is opened (removed, or turned into a link that
+// leads nowhere) is opened for reading only: the open's one box, and nothing is made.
+TEST_F(MapFormat, AMapIsOpenedForReadingOnly) {
+  std::filesystem::create_directory("outside");
+  WriteFile("m.map", ExampleMap());
+  const int file = MapFileOpenForReading("m.map");
+  ASSERT_NE(file, 0);
+  MapLayout m;
+  EXPECT_EQ(MapFileInspectOpen(file, m), MAP_OK);
+  file_close(file);
+  std::filesystem::remove("m.map");
+  EXPECT_EQ(MapFileOpenForReading("m.map"), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("m.map")));
+  std::filesystem::create_symlink("outside/made.map", "m.map");
+  EXPECT_EQ(MapFileOpenForReading("m.map"), 0);
+  EXPECT_TRUE(std::filesystem::is_empty("outside"));
+  ASSERT_EQ(error_log().size(), 2u);
+  EXPECT_EQ(error_log()[0].number, ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(error_log()[1].number, ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(file_number_next(), 1);  // nothing left open
+}
+
 TEST(MapNames, OnlyPlainFinalNamesAreUsable) {
   struct Case {
     std::string name;
@@ -254,7 +276,12 @@ TEST(MapNames, EveryNameGivesAFileNameWithinTheFolder) {
                {"..", "texture"},          {"/abs.png", "abs.png"},  {"\\back.png", "back.png"},
                {"", "texture"},            {"a/..", "texture"},      {"dir/", "texture"},
                {std::string("a\0b.png", 7), "b.png"},                {"...", "..."},
-               {"x.png. ", "x.png. "},    {std::string(255, 'n'), std::string(255, 'n')}};
+               {"x.png. ", "x.png. "},    {std::string(255, 'n'), std::string(255, 'n')},
+               // Longer than a folder's entry may be: cut to the limit, the extension kept.
+               {std::string(256, 'n'), std::string(255, 'n')},
+               {std::string(300, 'n') + ".png", std::string(251, 'n') + ".png"},
+               {"sub/" + std::string(300, 'y') + ".jpeg", std::string(250, 'y') + ".jpeg"},
+               {"a." + std::string(300, 'x'), "a." + std::string(253, 'x')}};
   for (const Case& c : cases) {
     EXPECT_EQ(MapTextureFileName(c.name), c.file) << c.name;
     EXPECT_TRUE(MapNameIsPlain(MapTextureFileName(c.name))) << c.name;

@@ -145,6 +145,66 @@ TEST_F(ErrorBoxes, EveryFailureOfAStepHasItsOwnBox) {
   EXPECT_EQ(headless::boxes()[1].title, "Unhandled Error #258");
 }
 
+// A batch of items shows nothing while it runs; its end shows one box per error number, in
+// the order first met, with the items that number concerned and the first of them. Every
+// error is still logged, so a step can still learn that it failed.
+TEST_F(ErrorBoxes, ABatchShowsOneBoxPerCauseAtItsEnd) {
+  PlaceScope scope("LoadMap");
+  error_batch_begin("Textures");
+  error_raise(ERR_SUBSCRIPT);  // before any item: counts none
+  const char* const items[] = {"a.png", "b.png", "c.png", "d.png"};
+  for (const char* item : items) {
+    error_batch_item(item);
+    if (item[0] != 'b') error_raise(ERR_PERMISSION);
+    if (item[0] >= 'c') error_raise(ERR_INVALID_HANDLE);
+    if (item[0] == 'd') error_raise(ERR_INVALID_HANDLE);  // twice for one item: counted once
+  }
+  EXPECT_TRUE(headless::boxes().empty());
+  EXPECT_EQ(error_log().size(), 7u);
+  error_batch_end();
+  ASSERT_EQ(headless::boxes().size(), 3u);
+  EXPECT_EQ(headless::boxes()[0].title, "Unhandled Error #9");
+  EXPECT_EQ(headless::boxes()[0].text, "In LoadMap:\nSubscript out of range\n\nContinue?");
+  EXPECT_EQ(headless::boxes()[1].title, "Unhandled Error #70");
+  EXPECT_EQ(headless::boxes()[1].text,
+            "In LoadMap:\nPermission denied\nTextures concerned: 3, the first \"a.png\"\n\n"
+            "Continue?");
+  EXPECT_EQ(headless::boxes()[2].title, "Unhandled Error #258");
+  EXPECT_EQ(headless::boxes()[2].text,
+            "In LoadMap:\nInvalid handle\nTextures concerned: 2, the first \"c.png\"\n\n"
+            "Continue?");
+  // After its end every failure has its box at once again.
+  error_raise(ERR_PERMISSION);
+  EXPECT_EQ(headless::boxes().size(), 4u);
+}
+
+// A name from a file is shown on one line, cut, with nothing that would end or break the text.
+TEST_F(ErrorBoxes, ABatchShowsTheFirstNameOnOneLine) {
+  error_batch_begin("Textures");
+  error_batch_item(std::string("a\0b\nc", 5) + std::string(300, 'x'));
+  error_raise(ERR_PATH_ACCESS);
+  error_batch_end();
+  ASSERT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(headless::boxes()[0].text, "In main program:\nPath/File access error\n"
+                                        "Textures concerned: 1, the first \"a?b?c" +
+                                            std::string(55, 'x') + "...\"\n\nContinue?");
+}
+
+TEST_F(ErrorBoxes, NoToABatchsBoxEndsTheProgram) {
+  headless::box_answers({false});
+  error_batch_begin("Textures");
+  error_batch_item("a.png");
+  error_raise(ERR_PERMISSION);
+  error_raise(ERR_PATH_ACCESS);
+  try {
+    error_batch_end();
+    ADD_FAILURE() << "did not end";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_EQ(headless::boxes().size(), 1u);
+}
+
 TEST_F(ErrorBoxes, CriticalErrorsShowTheirMessageWithOkAndEndWithCodeZero) {
   const char* messages[] = {"Cannot find dynamic library file",
                             "Sub/Function does not exist in dynamic library", "Out of memory",

@@ -2,9 +2,12 @@
 // refusal of files that cannot be trusted.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "platform/backend.h"
 #include "support/file_size_limit.h"
+#include "support/other_user.h"
+#include "support/pipes_and_sockets.h"
 #include "tests/mapfile/map_test_support.h"
 #include "tests/viewer/viewer_test_support.h"
 
@@ -461,6 +464,183 @@ TEST_F(WorldLoader, AllEmptyLayersStillWriteTheTextures) {
   EXPECT_EQ(array_ubound(CellTable), 0);
   EXPECT_TRUE(fs::exists("SWAPP/a.png"));
   EXPECT_EQ(MapColumns, 2);
+}
+
+// ---------------------------------------------------------------- one box per load and cause
+
+// Six textures on six walls of a 6 by 1 map: the first five `failing`, the last a red picture.
+std::string SixTextures(const std::string& failing) {
+  std::vector<std::pair<std::string, std::string>> textures;
+  for (int k = 1; k <= 5; ++k) textures.push_back({"x" + std::to_string(k) + ".png", failing});
+  textures.push_back({"good.png", ImageFileBytes("png", Red)});
+  std::vector<int32_t> wall{1, 2, 3, 4, 5, 6}, empty(6, -1);
+  return MakeMap(textures, 0, 6, 1, wall, empty, empty);
+}
+
+// What the boxes said, one line each: the title and the line naming the textures.
+std::string BoxesSaid() {
+  std::string said;
+  for (const headless::Box& box : headless::boxes()) {
+    const size_t at = box.text.find("Textures concerned");
+    said += box.title + ": " +
+            (at == std::string::npos ? "" : box.text.substr(at, box.text.find('\n', at) - at)) +
+            "\n";
+  }
+  return said;
+}
+
+// A received map whose textures fail alike costs one box for the load, saying how many it
+// concerns and naming the first; the texture that does not fail still loads. The file size
+// limit stands in for a full disk.
+TEST_F(WorldLoader, TexturesThatFailAlikeCostOneBoxForTheLoad) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool full_disk;
+    std::string said;
+  } cases[] = {
+      {"bytes that are no picture", "no picture at all", false,
+       "Unhandled Error #258: Textures concerned: 5, the first \"x1.png\"\n"},
+      {"a full disk", ImageFileBytes("bmp", Blue, 64), true,
+       "Unhandled Error #75: Textures concerned: 5, the first \"x1.png\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::reset();
+    ViewerReset();
+    fs::remove_all("SWAPP");
+    WriteFile("m.map", SixTextures(c.bytes));
+    FileSizeLimit limit{};
+    if (c.full_disk) limit = LimitFileSize(4096);
+    LoadWorld("m.map");
+    if (c.full_disk) EndFileSizeLimit(limit);
+    EXPECT_EQ(BoxesSaid(), c.said);
+    EXPECT_EQ(error_log().size(), 5u);  // each failure still known to the step it stopped
+    ASSERT_EQ(array_ubound(CellTable), 6);
+    for (int cell = 1; cell <= 5; ++cell) EXPECT_EQ(ImageOfCell(cell), 0) << cell;
+    EXPECT_EQ(pixel_get(ImageOfCell(6), 0, 0), Red);
+  }
+}
+
+// A scratch folder the user may not write into: one box for all the textures.
+TEST_F(WorldLoader, AScratchFolderThatCannotBeWrittenIntoCostsOneBox) {
+  WriteFile("m.map", SixTextures(ImageFileBytes("png", Blue)));
+  fs::create_directory("SWAPP");
+  fs::permissions("SWAPP", fs::perms(0555));
+  const OtherUserRun run = RunAsOtherUser([] {
+    LoadWorld("m.map");
+    std::string said = BoxesSaid();
+    if (said != "Unhandled Error #70: Textures concerned: 6, the first \"x1.png\"\n")
+      return "boxes: " + said;
+    if (array_ubound(CellTable) != 6) return std::string("not every wall was built");
+    return std::string();
+  });
+  fs::permissions("SWAPP", fs::perms::owner_all);
+  if (run.outcome == OtherUserRun::NO_OTHER_USER)
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
+  EXPECT_TRUE(fs::is_empty("SWAPP"));
+}
+
+// A map that stands but cannot be opened (a pipe, a socket, a device, a file its user may not
+// read) costs the open's one box, and nothing is read from the number that never opened. No
+// open waits for another program.
+TEST_F(WorldLoader, AMapThatCannotBeOpenedCostsOneBox) {
+  fs::create_directory("map");
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+    bool other_user;
+    const char* said;
+  } cases[] = {
+      {"a pipe", [] { return MakePipe("map/x.map"); }, false, "Unhandled Error #75: \n"},
+      {"a socket", [] { return MakeSocket("map/x.map"); }, false, "Unhandled Error #75: \n"},
+      {"a device", [] { fs::create_symlink("/dev/null", "map/x.map"); return true; }, false,
+       "Unhandled Error #75: \n"},
+      {"a file its user may not read",
+       [] {
+         write_file("map/x.map", SixTextures("x"));
+         fs::permissions("map/x.map", fs::perms::owner_write);
+         return true;
+       },
+       true, "Unhandled Error #70: \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("map/x.map");
+    ASSERT_TRUE(c.make());
+    auto part = [] {
+      LoadWorld("map/x.map");
+      std::string said = BoxesSaid();
+      if (!WorldIsEmpty()) said += "a world was built";
+      return said;
+    };
+    std::string said;
+    if (c.other_user) {
+      const OtherUserRun run = RunAsOtherUser(part);
+      if (run.outcome == OtherUserRun::NO_OTHER_USER) continue;
+      EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+      said = run.said;
+    } else {
+      const DeadlineRun run = RunWithDeadline(part);
+      EXPECT_TRUE(run.ended);
+      said = run.said;
+    }
+    EXPECT_EQ(said, c.said);
+    EXPECT_FALSE(fs::exists("SWAPP"));
+  }
+}
+
+// The map found at its name and gone before it is opened (removed, or turned into a link that
+// leads nowhere), held here between the two steps: reading it makes nothing, neither in its
+// place nor where the link leads; the open's one box says it is not found.
+TEST_F(WorldLoader, AMapGoneBeforeItsOpenIsNeverMade) {
+  fs::create_directories("map");
+  fs::create_directories("outside");
+  const struct {
+    const char* what;
+    bool link;
+  } cases[] = {{"removed", false}, {"a link that leads nowhere", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::reset();
+    ViewerReset();
+    WriteFile("map/x.map", SixTextures("x"));
+    ASSERT_TRUE(file_exists("map/x.map"));
+    fs::remove("map/x.map");
+    if (c.link) fs::create_symlink("../outside/made.map", "map/x.map");
+    LoadWorldFound("map/x.map");
+    EXPECT_EQ(fs::exists(fs::symlink_status("map/x.map")), c.link);
+    EXPECT_TRUE(fs::is_empty("outside"));
+    EXPECT_EQ(BoxesSaid(), "Unhandled Error #53: \n");
+    EXPECT_TRUE(WorldIsEmpty());
+    fs::remove("map/x.map");
+  }
+}
+
+// Names longer than a folder's entry may be go under names cut to the limit, their extension
+// kept, and load like any other; two that come to one name each show their own bytes.
+TEST_F(WorldLoader, NamesLongerThanAFileNameMayBeLoadUnderShortenedNames) {
+  const std::string longest = std::string(251, 'a') + ".png";  // 255 bytes: as it is
+  const std::string names[] = {std::string(300, 'b') + ".png", std::string(300, 'b') + "x.png",
+                               longest, std::string(400, 'c')};
+  std::vector<std::pair<std::string, std::string>> textures;
+  const Color colors[] = {Red, Blue, 0xFF00FF00, 0xFF808080};
+  for (size_t k = 0; k < std::size(names); ++k)
+    textures.push_back({names[k], ImageFileBytes("png", colors[k])});
+  std::vector<int32_t> wall{1, 2, 3, 4}, empty(4, -1);
+  WriteFile("m.map", MakeMap(textures, 0, 4, 1, wall, empty, empty));
+  LoadWorld("m.map");
+  EXPECT_TRUE(headless::boxes().empty());
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(Tree("SWAPP"), (std::vector<std::string>{std::string(251, 'a') + ".png",
+                                                     std::string(251, 'b') + ".png",
+                                                     std::string(255, 'c')}));
+  EXPECT_EQ(ReadFile("SWAPP/" + std::string(251, 'b') + ".png"), textures[1].second);  // the last
+  ASSERT_EQ(array_ubound(CellTable), 4);
+  for (int c = 1; c <= 4; ++c)
+    EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), colors[c - 1]) << c;
 }
 
 }  // namespace
