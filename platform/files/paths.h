@@ -28,3 +28,10 @@ std::vector<std::string> folder_entries_of_any_case(const std::string& folder,
 // The entry of `folder` ("" for the current one) whose name differs from `component` only in
 // letter case, the first of them in sorted order; "" when there is none.
 std::string folder_entry_of_other_case(const std::string& folder, const std::string& component);
+
+// A folder the system gave (the current directory, the program's folder) as a host path: the
+// names built on it keep it as it stands, "\" included.
+void path_system_folder_note(const std::string& host_path);
+// The length of the longest noted folder that `name` begins with as a whole (followed by a
+// separator or by nothing); 0 when none.
+size_t path_system_folder_length(const std::string& name);
