@@ -66,10 +66,12 @@ TEST_F(BackslashFolder, ListingsTexturesMapsSettingsAndIconsStayInTheProgramsFol
   fs::remove(folder_ + "/check.MAP");
   ASSERT_TRUE(WaitFor(MapScreenShown)) << "back to the editor after saving";
 
-  // Load Map lists the map folder and loads the map saved there.
+  // Load Map lists the map folder and loads the map saved there; the texture folder is found
+  // where it was after that listing too.
   ClickButton(LoadMap.x, LoadMap.y);
   ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
   ASSERT_NO_FATAL_FAILURE(PickRow(0));
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
 
   // Grid Setup loads its icons from the program's folder and writes the settings there.
   ClickButton(SetGrid.x, SetGrid.y);
