@@ -227,13 +227,19 @@ NewFile file_create_new(const std::string& name, int number, bool replace) {
 
 NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
   const int number = file_number_next();
-  const size_t errors = error_log().size();
   const NewFile made = file_create_new(name, number, replace);
   if (made != NEW_FILE_MADE) return made;
-  if (!bytes.empty()) file_put(number, bytes.data(), bytes.size());
-  file_close(number);
-  if (error_log().size() == errors) return NEW_FILE_MADE;
-  file_delete(name);
+  // Written here rather than through file_put, so that a file the host refuses part way is
+  // gone before its report: a "No" in that box ends the program at once.
+  const auto it = table.files.find(number);
+  const int fd = it->second.fd;
+  table.files.erase(it);
+  const bool whole = write_at(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0);
+  const bool closed = close(fd) == 0;
+  if (whole && closed) return NEW_FILE_MADE;
+  const PathPlace place = path_place(name);  // where the create above made it
+  unlink((place.folder.empty() ? place.entry : place.folder + "/" + place.entry).c_str());
+  error_raise(ERR_PATH_ACCESS);
   return NEW_FILE_FAILED;
 }
 

@@ -185,6 +185,28 @@ TEST_F(NewFiles, AFileThatCannotBeWrittenWholeIsRemoved) {
   }
 }
 
+// A "No" in the box of that report ends the program at once: the file is gone by then.
+TEST_F(NewFiles, AFileRefusedPartWayIsGoneBeforeItsReport) {
+  const std::vector<uint8_t> big(100000, 'b');
+  for (bool at_host_path : {false, true}) {
+    SCOPED_TRACE(at_host_path ? "at a host path" : "by name");
+    headless::box_answers({false});
+    const FileSizeLimit limit = LimitFileSize(4096);
+    bool ended = false;
+    try {
+      if (at_host_path)
+        file_write_new_at("big.bin", big.data(), big.size());
+      else
+        file_write_new("big.bin", big);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    EndFileSizeLimit(limit);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fs::exists("big.bin"));
+  }
+}
+
 // A program started as the programs start, under a shell's file size limit, outlives a write
 // past it: the write fails as on a full disk, with one report and nothing of the file left.
 TEST_F(NewFiles, AProgramStartedUnderAFileSizeLimitOutlivesAWritePastIt) {
