@@ -33,6 +33,7 @@ struct OpenFile {
   int column = 1;        // print column, 1 after a line end
   std::string pending;   // gathered bytes not yet written
   int64_t pending_at = 0;
+  std::string made;      // the host path of a file file_create_new made, "" for an opened one
 };
 
 // Written-out and closed also when the program ends without closing its files.
@@ -62,10 +63,14 @@ bool write_out(OpenFile& f) {
   return ok;
 }
 
+// A file made new and still open when the program ends was never finished: its write was
+// refused part way and the user ended the program in the box that reported it. It goes, so
+// that no cut file stays.
 FileTable::~FileTable() {
   for (auto& [number, f] : files) {
-    write_out(f);
+    if (f.made.empty()) write_out(f);
     close(f.fd);
+    if (!f.made.empty()) unlink(f.made.c_str());
   }
 }
 
@@ -221,6 +226,7 @@ NewFile file_create_new(const std::string& name, int number, bool replace) {
   }
   f.readable = true;
   f.writable = true;
+  f.made = path;
   table.files[number] = std::move(f);
   return NEW_FILE_MADE;
 }

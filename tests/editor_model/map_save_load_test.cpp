@@ -607,6 +607,24 @@ TEST_F(FailedSaveTest, UnderAShellsFileSizeLimitTheEditorGoesOnAndKeepsTheOldMap
   EXPECT_EQ(PartFiles(), std::vector<std::string>{});
 }
 
+// A "No" in the box of a write refused part way ends the editor at once: the temporary file
+// goes with it, and the old map stays.
+TEST_F(FailedSaveTest, EndingTheEditorInTheBoxOfARefusedWriteLeavesNoCutFile) {
+  const ChildRun run = RunInChild([] {
+    platform_exit_throws(false);
+    headless::box_answers({false});
+    LimitFileSize(4096);
+    std::string name = "keep.MAP";
+    SaveMap(name);
+    return std::string("went on after No");
+  });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
+  EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+}
+
 TEST_F(FailedSaveTest, AfterTheFailureASaveWorksAgain) {
   std::filesystem::remove("MAP/keep.MAP");
   std::filesystem::create_directory("MAP/keep.MAP");
