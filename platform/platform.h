@@ -228,7 +228,8 @@ bool dir_list(std::vector<std::string>& names);
 // The same names, one per line, written into the named text file in the current folder.
 void dir_list_to_file(const std::string& name);
 std::string env_get(const std::string& name);
-// The host path of a name: separators made "/", existing components matched by case.
+// The host path of a name: separators made "/", existing components matched by case. A folder
+// the system gave (dir_current, the program's folder) that begins the name is kept as it stands.
 std::string path_resolve(const std::string& name);
 // What tells one version of a file from the next without reading it: its length, the time
 // it was last written and the file-system node that holds it. A program that keeps

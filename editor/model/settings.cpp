@@ -4,8 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "editor/model/file_open_checked.h"
+#include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
 
@@ -113,19 +116,44 @@ void ReadSettingsFile() {
   KeepMapSizeUsable(MapHeight);
 }
 
-void WriteRow(int n, const char* label, const std::string& value) {
-  file_print(n, label, false, false);
-  print_tab(n, SettingsValueColumn);
-  file_print(n, value);
+// A row as file_print and print_tab would write it: the label, blanks up to column 40, the
+// value, CR LF.
+std::string RowText(const char* label, const std::string& value) {
+  std::string row = label;
+  if (row.size() < SettingsValueColumn - 1) row.resize(SettingsValueColumn - 1, ' ');
+  return row + value + "\r\n";
+}
+
+// Writes the whole file again in place: the entry under the name is not a plain file (the
+// user's own link, or something the open reports).
+void WriteInPlace(const std::string& text) {
+  int n = file_number_next();
+  if (OpenSettingsFile(FILE_OUTPUT, n)) file_put_string(n, text);
+  file_close(n);
+}
+
+// The file is first written whole under a temporary name and then put in place, so a write
+// the host refuses part way (a full disk, a file size limit) leaves the settings as they were
+// instead of cut rows, which would read back as other values.
+void WriteSettingsFile(const std::string& text) {
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  std::string part;
+  for (float number = 0;; number += 1) {
+    part = NumberedFileName(std::string(SettingsFileName) + ".part", number);
+    const NewFile made = file_write_new(part, bytes);
+    if (made == NEW_FILE_FAILED) return;  // reported and removed
+    if (made == NEW_FILE_MADE) break;
+  }
+  if (file_rename(part, SettingsFileName)) return;
+  // Those bytes fit, so the same bytes fit in place.
+  WriteInPlace(text);
+  file_delete(part);
 }
 
 void CreateSettingsFile() {
-  int n = file_number_next();
-  if (OpenSettingsFile(FILE_OUTPUT, n)) {
-    file_print(n, SettingsHeader);
-    for (const SettingsRow& row : kRows) WriteRow(n, row.label, row.defaultText);
-  }
-  file_close(n);
+  std::string text = std::string(SettingsHeader) + "\r\n";
+  for (const SettingsRow& row : kRows) text += RowText(row.label, row.defaultText);
+  WriteSettingsFile(text);
   StoreDefaults();
 }
 
@@ -141,13 +169,10 @@ void LoadSettings() {
 
 void SaveSettings() {
   PLACE();
-  int n = file_number_next();
-  if (OpenSettingsFile(FILE_OUTPUT, n)) {
-    file_print(n, SettingsHeader);
-    for (const SettingsRow& row : kRows) {
-      const char* label = row.kind == VALUE_I16 ? kLayersRewrittenLabel : row.label;
-      WriteRow(n, label, ValueText(row));
-    }
+  std::string text = std::string(SettingsHeader) + "\r\n";
+  for (const SettingsRow& row : kRows) {
+    const char* label = row.kind == VALUE_I16 ? kLayersRewrittenLabel : row.label;
+    text += RowText(label, ValueText(row));
   }
-  file_close(n);
+  WriteSettingsFile(text);
 }

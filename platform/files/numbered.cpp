@@ -33,6 +33,7 @@ struct OpenFile {
   int column = 1;        // print column, 1 after a line end
   std::string pending;   // gathered bytes not yet written
   int64_t pending_at = 0;
+  std::string made;      // the host path of a file file_create_new made, "" for an opened one
 };
 
 // Written-out and closed also when the program ends without closing its files.
@@ -62,10 +63,14 @@ bool write_out(OpenFile& f) {
   return ok;
 }
 
+// A file made new and still open when the program ends was never finished: its write was
+// refused part way and the user ended the program in the box that reported it. It goes, so
+// that no cut file stays.
 FileTable::~FileTable() {
   for (auto& [number, f] : files) {
-    write_out(f);
+    if (f.made.empty()) write_out(f);
     close(f.fd);
+    if (!f.made.empty()) unlink(f.made.c_str());
   }
 }
 
@@ -221,6 +226,7 @@ NewFile file_create_new(const std::string& name, int number, bool replace) {
   }
   f.readable = true;
   f.writable = true;
+  f.made = path;
   table.files[number] = std::move(f);
   return NEW_FILE_MADE;
 }
@@ -256,13 +262,19 @@ NewFile held_file_create_new(HeldFolder& folder, const std::string& entry, int n
 
 NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
   const int number = file_number_next();
-  const size_t errors = error_log().size();
   const NewFile made = file_create_new(name, number, replace);
   if (made != NEW_FILE_MADE) return made;
-  if (!bytes.empty()) file_put(number, bytes.data(), bytes.size());
-  file_close(number);
-  if (error_log().size() == errors) return NEW_FILE_MADE;
-  file_delete(name);
+  // Written here rather than through file_put, so that a file the host refuses part way is
+  // gone before its report: a "No" in that box ends the program at once.
+  const auto it = table.files.find(number);
+  const int fd = it->second.fd;
+  table.files.erase(it);
+  const bool whole = write_at(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0);
+  const bool closed = close(fd) == 0;
+  if (whole && closed) return NEW_FILE_MADE;
+  const PathPlace place = path_place(name);  // where the create above made it
+  unlink((place.folder.empty() ? place.entry : place.folder + "/" + place.entry).c_str());
+  error_raise(ERR_PATH_ACCESS);
   return NEW_FILE_FAILED;
 }
 

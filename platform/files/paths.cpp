@@ -67,12 +67,16 @@ bool folder_entries(int fd, std::vector<std::string>& names) {
 }
 
 std::string path_resolve(const std::string& name) {
-  std::string unified = name;
+  // A folder the system gave stays as it stands; the names after it take "\" for "/".
+  const size_t kept = path_system_folder_length(name);
+  std::string unified = name.substr(kept);
   std::replace(unified.begin(), unified.end(), '\\', '/');
-  std::string path = (!unified.empty() && unified[0] == '/') ? "/" : "";
+  std::string path = kept > 0 ? name.substr(0, kept)
+                     : (!unified.empty() && unified[0] == '/') ? "/"
+                                                               : "";
   // `matching` ends once a component is missing: the rest keep their case. A name that
   // exists as written needs no matching at all, which spares a lookup per component.
-  bool matching = !exists(unified);
+  bool matching = !exists(kept > 0 ? path + unified : unified);
   size_t at = 0;
   while (at <= unified.size()) {
     size_t end = unified.find('/', at);
@@ -89,10 +93,16 @@ std::string path_resolve(const std::string& name) {
 }
 
 PathPlace path_place(const std::string& name) {
-  std::string unified = name;
+  const size_t kept = path_system_folder_length(name);
+  std::string unified = name.substr(kept);
   std::replace(unified.begin(), unified.end(), '\\', '/');
   const size_t slash = unified.find_last_of('/');
+  if (slash == std::string::npos && kept > 0) {  // the system's folder itself
+    const size_t last = name.find_last_of('/', kept - 1);
+    return {last == 0 ? "/" : name.substr(0, last), name.substr(last + 1, kept - last - 1)};
+  }
   if (slash == std::string::npos) return {"", unified};
+  if (kept > 0) return {path_resolve(name.substr(0, kept + slash)), unified.substr(slash + 1)};
   return {slash == 0 ? "/" : path_resolve(unified.substr(0, slash)), unified.substr(slash + 1)};
 }
 
@@ -167,6 +177,7 @@ std::string dir_current() {
   }
   std::string path = buffer.data();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  path_system_folder_note(path);
   return path;
 }
 
@@ -244,4 +255,5 @@ void program_folder_enter(const char* argv0) {
   if (slash == std::string::npos) return;
   std::string folder = slash == 0 ? "/" : program.substr(0, slash);
   if (chdir(folder.c_str()) != 0) return;
+  path_system_folder_note(folder);
 }

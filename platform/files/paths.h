@@ -48,3 +48,9 @@ void held_note(HeldFolder& folder, const std::string& entry);
 
 // The test step of held_write_step_set, after a file made in a held folder.
 void held_step_run(const std::string& entry);
+// A folder the system gave (the current directory, the program's folder) as a host path: the
+// names built on it keep it as it stands, "\" included.
+void path_system_folder_note(const std::string& host_path);
+// The length of the longest noted folder that `name` begins with as a whole (followed by a
+// separator or by nothing); 0 when none.
+size_t path_system_folder_length(const std::string& name);

@@ -1,6 +1,8 @@
 // Breaking the current texture into one new texture per cell of an area.
 #include <gtest/gtest.h>
 
+#include "support/deadline_run.h"
+#include "support/file_size_limit.h"
 #include "tests/editor_canvas/area_fixture.h"
 
 namespace {
@@ -116,6 +118,29 @@ TEST_F(AreaBreakTest, TileNotWrittenIsNotAddedAndTheFailureIsReportedOnce) {
   EXPECT_EQ(WallGrid(4, 1), 0);
   ASSERT_EQ(headless::boxes().size(), 1u);
   EXPECT_NE(headless::boxes()[0].text.find("BreakTextureIntoArea"), std::string::npos);
+}
+
+// Under a shell's file size limit, with the program's own start-up: no tile's file can be
+// written whole (any picture file is longer than the limit). One box, no tile added, no part
+// of a file left, and the editor goes on.
+TEST_F(AreaBreakTest, UnderAShellsFileSizeLimitNoTileIsCutAndTheEditorGoesOn) {
+  const DeadlineRun run = RunWithDeadline([] {
+    StartUnderFileSizeLimit(64);
+    const size_t before = headless::boxes().size();
+    BreakTextureIntoArea(1, 1, 2, 1);
+    std::string said;
+    const size_t boxes = headless::boxes().size() - before;
+    if (boxes != 1) said += std::to_string(boxes) + " boxes; ";
+    if (TextureList.hi != 1) said += "tiles added; ";
+    if (WallGrid(1, 1) != 0 || WallGrid(2, 1) != 0) said += "cells painted; ";
+    return said;
+  });
+  EXPECT_TRUE(run.ended) << "ended by the host part way through a write";
+  EXPECT_EQ(run.said, "");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator("TEXTURES"))
+    files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"big.bmp"});
 }
 
 TEST_F(AreaBreakTest, AreaReachingPastTheGridMakesTilesForItsCellsOnly) {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/backend.h"
+#include "support/deadline_run.h"
 #include "support/file_size_limit.h"
 #include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
@@ -557,6 +558,29 @@ TEST_F(LoadTexturesTest, ATextureFolderThatCannotBeListedKeepsEveryTextureThroug
   EXPECT_EQ(run.said, "");
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{
                           {"a.bmp", kMine}, {"b.bmp", kOther}, {"b 1.bmp", kTheirs}, {"c.bmp", kOther}}));
+}
+
+// The same under a shell's `ulimit -f 100` with the program's own start-up: a 206 KB texture
+// is refused part way and the editor goes on, instead of being ended by the host.
+TEST_F(LoadTexturesTest, UnderAShellsFileSizeLimitTheEditorGoesOnAndLeavesNothingCut) {
+  std::vector<int32_t> wall{1, 2, -1, -1, -1, -1}, none(6, -1);
+  const std::string huge = SmallBmp(5, 256, 268);
+  ASSERT_GT(huge.size(), 200000u);
+  WriteFile("m.map", MakeMap({{"huge.bmp", huge}, {"small.bmp", kMine}}, 2, 3, 2, wall, none, none));
+  const DeadlineRun run = RunWithDeadline([] {
+    StartUnderFileSizeLimit(100 * 1024);
+    const size_t before = headless::boxes().size();
+    LoadMap("m.map");
+    std::string said;
+    const size_t boxes = headless::boxes().size() - before;
+    if (boxes != 1) said += std::to_string(boxes) + " boxes; ";
+    if (TextureList(0).FilePath != "") said += "the refused texture has a file; ";
+    if (!(TextureList(1).Handle < -1)) said += "the small texture did not load; ";
+    return said;
+  });
+  EXPECT_TRUE(run.ended) << "ended by the host part way through a write";
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"small.bmp", kMine}}));
 }
 
 TEST(FileNames, NumberedNamesPutTheNumberBeforeTheExtension) {

@@ -635,6 +635,47 @@ TEST_F(FailedSaveTest, WriteRefusedPartWay) {
   EXPECT_FALSE(std::filesystem::exists("MAP/keep.MAP.part"));
 }
 
+// The same under a shell's `ulimit -f 100` with the program's own start-up: the save of a big
+// map is refused part way and the editor goes on with one box, the old map kept.
+TEST_F(FailedSaveTest, UnderAShellsFileSizeLimitTheEditorGoesOnAndKeepsTheOldMap) {
+  ModelClear();
+  MapWidth = MapHeight = 400;  // a map of some 2 MB
+  ModelInit();
+  const int32_t a = AddTexture("a.bmp", 1);
+  Paint(WallGrid, 5, 5, a);
+  const DeadlineRun run = RunWithDeadline([] {
+    StartUnderFileSizeLimit(100 * 1024);
+    const size_t before = headless::boxes().size();
+    std::string name = "keep.MAP", said;
+    if (SaveMap(name)) said += "saved; ";
+    const size_t boxes = headless::boxes().size() - before;
+    if (boxes != 1) said += std::to_string(boxes) + " boxes; ";
+    return said;
+  });
+  EXPECT_TRUE(run.ended) << "ended by the host part way through a write";
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
+  EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+}
+
+// A "No" in the box of a write refused part way ends the editor at once: the temporary file
+// goes with it, and the old map stays.
+TEST_F(FailedSaveTest, EndingTheEditorInTheBoxOfARefusedWriteLeavesNoCutFile) {
+  const ChildRun run = RunInChild([] {
+    platform_exit_throws(false);
+    headless::box_answers({false});
+    LimitFileSize(4096);
+    std::string name = "keep.MAP";
+    SaveMap(name);
+    return std::string("went on after No");
+  });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(ReadFile("MAP/keep.MAP"), old_map);
+  EXPECT_EQ(PartFiles(), std::vector<std::string>{});
+}
+
 TEST_F(FailedSaveTest, AfterTheFailureASaveWorksAgain) {
   std::filesystem::remove("MAP/keep.MAP");
   std::filesystem::create_directory("MAP/keep.MAP");

@@ -2,10 +2,12 @@
 // settings dialogs; damaged files never leave the editor without a usable map size.
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "editor_model/open_refused.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -389,6 +391,64 @@ TEST_F(Settings, NumbersTheirVariablesCannotHoldReadAsNoNumber) {
     LoadSettings();
     ExpectValues(loaded);
   }
+}
+
+// Every entry of the program folder, sorted: a write refused part way must leave none of its own.
+std::vector<std::string> FolderEntries() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A write the host refuses part way (the file size limit stands in for a full disk) is one
+// report; the file keeps its rows, or stays missing, instead of ending in a cut row that would
+// read back as another value.
+TEST_F(Settings, AWriteRefusedPartWayLeavesTheFileAsItWas) {
+  Write(IniFile({{2, "321"}}));
+  LoadSettings();
+  MapWidth = 55;
+  FileSizeLimit limit = LimitFileSize(300);
+  SaveSettings();
+  EndFileSizeLimit(limit);
+  EXPECT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(Read(), IniFile({{2, "321"}}));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"editor.ini"});
+  error_log_clear();
+  SaveSettings();  // written whole once the host takes it
+  EXPECT_TRUE(error_log().empty());
+  LoadSettings();
+  EXPECT_EQ(MapWidth, 55);
+
+  std::filesystem::remove("editor.ini");
+  error_log_clear();
+  ScrambleSettings();
+  limit = LimitFileSize(300);
+  LoadSettings();
+  EndFileSizeLimit(limit);
+  EXPECT_EQ(error_log().size(), 1u);
+  ExpectValues(kDefaults);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+}
+
+// A link the user put under the name is theirs: the file it leads to is rewritten, the link
+// stays; a file of the temporary name is the user's too and is left alone.
+TEST_F(Settings, TheUsersLinkAndTemporaryNameAreKept) {
+  std::filesystem::create_directory("elsewhere");
+  write_file("elsewhere/mine.ini", IniFile({{2, "321"}}));
+  std::filesystem::create_symlink("elsewhere/mine.ini", "editor.ini");
+  write_file("editor.ini.part", "the user's");
+  LoadSettings();
+  MapWidth = 55;
+  SaveSettings();
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_TRUE(std::filesystem::is_symlink("editor.ini"));
+  EXPECT_EQ(read_file("editor.ini.part"), "the user's");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"editor.ini", "editor.ini.part", "elsewhere"}));
+  ScrambleSettings();
+  LoadSettings();
+  EXPECT_EQ(MapWidth, 55);
 }
 
 TEST_F(Settings, AFolderInTheWayIsReportedOnceAndTheDefaultsStillApply) {

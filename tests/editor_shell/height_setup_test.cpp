@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "editor/canvas/texture_tools.h"
+#include "support/deadline_run.h"
+#include "support/file_size_limit.h"
 #include "settings_dialog_fixture.h"
 
 namespace {
@@ -278,6 +280,32 @@ INSTANTIATE_TEST_SUITE_P(Causes, RotatedSaveFailureTest,
                          [](const testing::TestParamInfo<SaveFailureCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Under a shell's file size limit, with the program's own start-up, neither the turned copy
+// (a picture file is longer than the limit) nor the settings can be written whole: one box for
+// each, no part of either left, the settings file as it was, and the editor goes on.
+TEST_F(HeightSetupTest, UnderAShellsFileSizeLimitNothingIsCutAndTheEditorGoesOn) {
+  const std::string settings = ReadFile("editor.ini");
+  const DeadlineRun run = RunWithDeadline([this] {
+    StartUnderFileSizeLimit(64);
+    ChooseTexture();
+    WallHeightFrom = -5;
+    const size_t before = headless::boxes().size();
+    Click(1, SpinnerX, Up(AngleRow));
+    Click(4, DoneX, DoneY);
+    HeightSetupDialog();
+    std::string said;
+    const size_t boxes = headless::boxes().size() - before;
+    if (boxes != 2) said += std::to_string(boxes) + " boxes; ";
+    if (array_ubound(TextureList) != 0) said += "the copy was added; ";
+    return said;
+  });
+  EXPECT_TRUE(run.ended) << "ended by the host part way through a write";
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(ReadFile("editor.ini"), settings);
+  EXPECT_FALSE(std::filesystem::exists("editor.ini.part"));
+  EXPECT_TRUE(!std::filesystem::exists("TEXTURES") || std::filesystem::is_empty("TEXTURES"));
+}
 
 TEST_F(HeightSetupTest, MissingSpinnerPictureIsReportedOnceAndTheSpinnersWork) {
   std::filesystem::remove("ico/dvojsipka.bmp");

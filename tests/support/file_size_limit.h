@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "platform/platform.h"
+
 struct FileSizeLimit {
   rlimit saved;
   sighandler_t previous;
@@ -24,4 +26,16 @@ inline FileSizeLimit LimitFileSize(rlim_t bytes) {
 inline void EndFileSizeLimit(const FileSizeLimit& limit) {
   setrlimit(RLIMIT_FSIZE, &limit.saved);
   signal(SIGXFSZ, limit.previous);
+}
+
+// For a child process that starts as the programs do under a shell's `ulimit -f`: the signal at
+// its default (as a shell hands it on), the platform started, then the limit alone. Only the
+// start-up's own handling of the signal keeps such a child alive through a write past the limit.
+inline void StartUnderFileSizeLimit(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_DFL);
+  platform_start(0, nullptr, BACKEND_HEADLESS);
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/backend.h"
+#include "support/deadline_run.h"
 #include "support/file_size_limit.h"
 #include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
@@ -389,6 +390,32 @@ TEST_F(WorldLoader, ATextureThatCannotBeWrittenWholeLeavesNoFile) {
   EXPECT_EQ(pixel_get(ImageOfCell(1), 0, 0), Red);
   EXPECT_EQ(ImageOfCell(2), 0);
   EXPECT_EQ(pixel_get(ImageOfCell(3), 0, 0), Blue);
+}
+
+// The same under a shell's `ulimit -f 100` with the program's own start-up: a 206 KB texture
+// is refused part way and the viewer goes on with one box and the other textures.
+TEST_F(WorldLoader, UnderAShellsFileSizeLimitTheViewerGoesOnAndLeavesNothingCut) {
+  const std::string small = ImageFile("png", Red), huge = ImageFileBytes("bmp", Blue, 262);
+  ASSERT_GT(huge.size(), 200000u);
+  std::vector<int32_t> wall = {1, 2}, empty(2, -1);
+  WriteFile("m.map", MakeMap({{"huge.bmp", huge}, {"small.png", small}}, 0, 2, 1, wall, empty,
+                             empty));
+  const DeadlineRun run = RunWithDeadline([] {
+    StartUnderFileSizeLimit(100 * 1024);
+    const size_t before = headless::boxes().size();
+    LoadWorld("m.map");
+    std::string said;
+    const size_t boxes = headless::boxes().size() - before;
+    if (boxes != 1) said += std::to_string(boxes) + " boxes; ";
+    if (array_ubound(CellTable) != 2 || ImageOfCell(1) != 0) said += "the refused texture shows; ";
+    if (array_ubound(CellTable) == 2 && pixel_get(ImageOfCell(2), 0, 0) != Red)
+      said += "the small texture does not show; ";
+    return said;
+  });
+  EXPECT_TRUE(run.ended) << "ended by the host part way through a write";
+  EXPECT_EQ(run.said, "");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("SWAPP/huge.bmp")));
+  EXPECT_EQ(ReadFile("SWAPP/small.png"), small);
 }
 
 TEST_F(WorldLoader, ATextureThatWillNotLoadIsReportedOnceAndItsWallsStillBlock) {

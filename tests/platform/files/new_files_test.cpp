@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/deadline_run.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -182,6 +183,45 @@ TEST_F(NewFiles, AFileThatCannotBeWrittenWholeIsRemoved) {
     EXPECT_EQ(file_number_next(), 1);
     EXPECT_EQ(file_write_new("DIR/SMALL.BIN", small, false), NEW_FILE_IN_USE);
   }
+}
+
+// A "No" in the box of that report ends the program at once: the file is gone by then.
+TEST_F(NewFiles, AFileRefusedPartWayIsGoneBeforeItsReport) {
+  const std::vector<uint8_t> big(100000, 'b');
+  for (bool at_host_path : {false, true}) {
+    SCOPED_TRACE(at_host_path ? "at a host path" : "by name");
+    headless::box_answers({false});
+    const FileSizeLimit limit = LimitFileSize(4096);
+    bool ended = false;
+    try {
+      if (at_host_path)
+        file_write_new_at("big.bin", big.data(), big.size());
+      else
+        file_write_new("big.bin", big);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    EndFileSizeLimit(limit);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fs::exists("big.bin"));
+  }
+}
+
+// A program started as the programs start, under a shell's file size limit, outlives a write
+// past it: the write fails as on a full disk, with one report and nothing of the file left.
+TEST_F(NewFiles, AProgramStartedUnderAFileSizeLimitOutlivesAWritePastIt) {
+  const DeadlineRun run = RunWithDeadline([] {
+    StartUnderFileSizeLimit(4096);
+    error_log_clear();
+    std::string said;
+    if (file_write_new("big.bin", std::vector<uint8_t>(100000, 'b')) != NEW_FILE_FAILED)
+      said += "written; ";
+    if (error_log().size() != 1) said += std::to_string(error_log().size()) + " reports; ";
+    return said;
+  });
+  EXPECT_TRUE(run.ended) << "ended by the host part way through a write";
+  EXPECT_EQ(run.said, "");
+  EXPECT_FALSE(fs::exists("big.bin"));
 }
 
 TEST_F(NewFiles, FailuresRaiseTheErrorOfTheirCause) {

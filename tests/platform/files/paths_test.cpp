@@ -157,6 +157,45 @@ TEST_F(Paths, ChangingFolderAndBack) {
   EXPECT_EQ(dir_current(), here);
 }
 
+// A folder the system gives whose name holds a "\\", beside the folder its name would be with
+// "/" for the "\\": names built on the current folder reach the real one, and only the names
+// added to it take "\\" for a separator.
+TEST_F(Paths, AFolderTheSystemGivesKeepsItsBackslash) {
+  fs::create_directories("bs/x");
+  fs::create_directories("bs\\x/Map");
+  write_file("bs\\x/Map/a.map", "MAP3D");
+  fs::current_path("bs\\x");
+  const std::string here = dir_current();
+  ASSERT_EQ(here, folder_ + "/bs\\x");
+  const struct {
+    std::string name, host;
+  } cases[] = {
+      {here, here},
+      {here + "\\", here},
+      {here + "\\MAP\\A.MAP", here + "/Map/a.map"},
+      {here + "/map\\new.map", here + "/Map/new.map"},
+      {here + "\\Textures\\", here + "/Textures"},
+      {"MAP\\a.map", "Map/a.map"},               // a name the program adds, as before
+      {folder_ + "/bs\\xy", folder_ + "/bs/xy"},  // begins as the folder, but is another name
+  };
+  for (const auto& c : cases) EXPECT_EQ(path_resolve(c.name), c.host) << c.name;
+
+  EXPECT_TRUE(file_exists(here + "\\MAP\\a.map"));
+  EXPECT_TRUE(dir_exists(here + "\\MAP"));
+  EXPECT_EQ(folder_entries_named(here + "\\MAP\\A.map"), std::vector<std::string>{"a.map"});
+  EXPECT_EQ(folder_entries_named(here), std::vector<std::string>{"bs\\x"});
+  dir_change("MAP");
+  dir_change(here);  // back by the whole path, as the file picker comes back
+  EXPECT_EQ(dir_current(), here);
+  file_open(here + "\\MAP\\new.map", FILE_OUTPUT, 1);
+  file_close(1);
+  dir_make(here + "\\TEXTURES");
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_TRUE(fs::is_regular_file(folder_ + "/bs\\x/Map/new.map"));
+  EXPECT_TRUE(fs::is_directory(folder_ + "/bs\\x/TEXTURES"));
+  EXPECT_TRUE(fs::is_empty(folder_ + "/bs/x"));
+}
+
 TEST_F(Paths, MakingFolders) {
   dir_make("TEXTURES");
   EXPECT_TRUE(fs::is_directory("TEXTURES"));
