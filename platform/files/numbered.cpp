@@ -33,8 +33,15 @@ struct OpenFile {
   int column = 1;        // print column, 1 after a line end
   std::string pending;   // gathered bytes not yet written
   int64_t pending_at = 0;
-  std::string made;      // the host path of a file file_create_new made, "" for an opened one
+  std::string made;      // the path of a file made new, "" for an opened one
+  int made_in = AT_FDCWD;  // the folder `made` is relative to: a held folder's own descriptor
 };
+
+// The held folder's descriptor a made file keeps goes with the file.
+void made_in_close(OpenFile& f) {
+  if (f.made_in >= 0) close(f.made_in);
+  f.made_in = AT_FDCWD;
+}
 
 // Written-out and closed also when the program ends without closing its files.
 struct FileTable {
@@ -70,7 +77,8 @@ FileTable::~FileTable() {
   for (auto& [number, f] : files) {
     if (f.made.empty()) write_out(f);
     close(f.fd);
-    if (!f.made.empty()) unlink(f.made.c_str());
+    if (!f.made.empty()) unlinkat(f.made_in, f.made.c_str(), 0);
+    made_in_close(f);
   }
 }
 
@@ -255,6 +263,9 @@ NewFile held_file_create_new(HeldFolder& folder, const std::string& entry, int n
   held_note(folder, entry);
   f.readable = true;
   f.writable = true;
+  f.made = entry;
+  f.made_in = fcntl(folder.Descriptor, F_DUPFD_CLOEXEC, 0);
+  if (f.made_in < 0) f.made.clear();  // no descriptor to spare: left as an opened file is
   table.files[number] = std::move(f);
   held_step_run(entry);
   return NEW_FILE_MADE;
@@ -268,6 +279,7 @@ NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& byte
   // gone before its report: a "No" in that box ends the program at once.
   const auto it = table.files.find(number);
   const int fd = it->second.fd;
+  made_in_close(it->second);
   table.files.erase(it);
   const bool whole = write_at(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0);
   const bool closed = close(fd) == 0;
@@ -285,6 +297,7 @@ void file_close(int number) {
   table.files.erase(it);
   bool ok = f.pending.empty() || write_out(f);
   close(f.fd);
+  made_in_close(f);
   if (!ok) error_raise(ERR_PATH_ACCESS);
 }
 
@@ -293,6 +306,7 @@ void files_reset() {
     auto it = table.files.begin();
     write_out(it->second);
     close(it->second.fd);
+    made_in_close(it->second);
     table.files.erase(it);
   }
 }
