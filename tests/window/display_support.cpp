@@ -107,6 +107,33 @@ double now() {
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+long context_switches(pid_t pid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::stol(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+double fewest_wakeups(pid_t pid, double most_per_second, double window) {
+  double fewest = -1;
+  const double end = now() + PATIENCE;
+  while (now() < end) {
+    const long before = context_switches(pid);
+    const double start = now();
+    pause(window);
+    const double rate = double(context_switches(pid) - before) / (now() - start);
+    if (fewest < 0 || rate < fewest) fewest = rate;
+    if (fewest <= most_per_second) break;
+  }
+  return fewest;
+}
+
 const std::string& display_name() { return display; }
 
 // The server takes the first display number that no other server holds, by creating its
