@@ -170,6 +170,8 @@ size_t frame_size(const FrameView& frame) { return size_t(frame.width) * size_t(
 
 // The frame's 3-D layer is the one shown: none then and now, or the same triangles queued in
 // the same order (a viewer standing still queues them so pass after pass).
+// Compared byte for byte: a triangle has no padding whose bytes nobody set.
+static_assert(sizeof(Triangle3D) == sizeof(Handle) + sizeof(float) * (6 + 9));
 bool triangles_shown(const FrameView& frame) {
   if (!frame_has_3d(frame)) return scene.shown_triangles.empty();
   const std::vector<Triangle3D>& queued = *frame.triangles;
