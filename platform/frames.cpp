@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -33,6 +34,17 @@ double wake_at = std::numeric_limits<double>::infinity();
 long events_before_wait = -1;
 
 bool layered = false;
+
+// The pointer as last asked of the backend. The backend keeps what it was asked until the next
+// request (and puts it back itself after anything of its own that changed it), so a request that
+// asks for the same again is not passed on: a loop that states the shape every pass would
+// otherwise cost the display server a request each pass.
+struct PointerSent {
+  bool known = false;  // nothing asked since the start or the last reset
+  bool hidden = false;
+  std::string shape;
+};
+PointerSent pointer_sent;
 
 std::vector<uint32_t> converted;  // a 256-colour display page as ARGB
 
@@ -104,6 +116,7 @@ void frames_reset() {
   wake_at = std::numeric_limits<double>::infinity();
   events_before_wait = -1;
   layered = false;
+  pointer_sent = PointerSent{};
 }
 
 // ---------------------------------------------------------------- frames
@@ -188,8 +201,17 @@ int desktop_width() { return backend().desktop_width(); }
 int desktop_height() { return backend().desktop_height(); }
 void fullscreen_set() { backend().fullscreen(); }
 
-void mouse_show(const std::string& shape) { backend().pointer_shape(shape); }
-void mouse_hide() { backend().pointer_hide(); }
+void mouse_show(const std::string& shape) {
+  if (pointer_sent.known && !pointer_sent.hidden && pointer_sent.shape == shape) return;
+  pointer_sent = PointerSent{true, false, shape};
+  backend().pointer_shape(shape);
+}
+
+void mouse_hide() {
+  if (pointer_sent.known && pointer_sent.hidden) return;
+  pointer_sent = PointerSent{true, true, pointer_sent.shape};
+  backend().pointer_hide();
+}
 
 void mouse_move(double x, double y) {
   // Whole pixels, halves to the even neighbour (the default rounding mode).

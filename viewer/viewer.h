@@ -91,6 +91,15 @@ Handle MakeMarkerImage();
 // The steps of ViewerMain, each one concern.
 void ViewerStartUp();
 void ViewerPass(bool first);
+// What a pass's picture is seen from.
+struct CameraState {
+  float EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll;
+};
+CameraState CameraNow();
+// The same only when every value is, bit for bit (a NaN is the same as itself).
+bool SameCamera(const CameraState& a, const CameraState& b);
+// One pass, then the rest that follows a pass which left the camera as it found it.
+void ViewerStep(bool first);
 std::string MapPathFromCommandLine(const std::string& line);
 void ApplyTypedKey(const std::string& key);
 void CollisionTest();

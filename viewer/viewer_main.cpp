@@ -1,6 +1,8 @@
 // The viewer program: start-up, then one loop without a frame limit that rebuilds the
-// visible set, takes mouse look and one typed key, tests for walls and draws the frame.
+// visible set, takes mouse look and one typed key, tests for walls and draws the frame,
+// and sleeps while the picture cannot change.
 #include <cmath>
+#include <cstring>
 
 #include "viewer/viewer.h"
 
@@ -175,8 +177,24 @@ void ViewerPass(bool first) {
   frame_display();
 }
 
+bool SameCamera(const CameraState& a, const CameraState& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+CameraState CameraNow() { return {EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll}; }
+
+// A pass draws what the camera left by the pass before shows. One that found the camera as it
+// left it therefore drew the picture the next would draw again: until input comes (a key typed
+// or held, a button held, the pointer off the centre, a close request) the loop sleeps. While
+// the user acts, frame_rest never sleeps and sets no limit: the pace is that of the passes.
+void ViewerStep(bool first) {
+  const CameraState before = CameraNow();
+  ViewerPass(first);
+  if (SameCamera(CameraNow(), before)) frame_rest(0);
+}
+
 void ViewerMain() {
   PLACE();
   ViewerStartUp();
-  for (bool first = true;; first = false) ViewerPass(first);
+  for (bool first = true;; first = false) ViewerStep(first);
 }

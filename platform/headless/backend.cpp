@@ -321,8 +321,12 @@ void backend_headless_install() {
   b.pointer_shape = [](const std::string& shape) {
     pointer_state.shape = shape;
     pointer_state.hidden = false;
+    ++pointer_state.shape_requests;
   };
-  b.pointer_hide = [] { pointer_state.hidden = true; };
+  b.pointer_hide = [] {
+    pointer_state.hidden = true;
+    ++pointer_state.shape_requests;
+  };
   b.pointer_move = pointer_move;
   b.fullscreen = [] { pointer_state.fullscreen = true; };
   b.desktop_width = [] { return desktop_w; };

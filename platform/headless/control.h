@@ -75,6 +75,7 @@ const std::vector<Tone>& tones();
 struct Pointer {
   std::string shape = "default";
   bool hidden = false;
+  long shape_requests = 0;  // shapes and hides received, each a request to the display
   std::vector<std::pair<int, int>> moves;
   bool fullscreen = false;
 };

@@ -360,19 +360,8 @@ double rest_before_pump(double left) {
 // then, and reads what has come: a long wait must not sit on either.
 void events_wait(double seconds, bool flush = false) {
   const auto& s = state();
-  static auto queued = reinterpret_cast<int (*)(void*, int)>(xlib_symbol("XEventsQueued"));
-  static auto connection = reinterpret_cast<int (*)(void*)>(xlib_symbol("XConnectionNumber"));
-  if (s.id == 0 || s.x_display == nullptr || queued == nullptr || connection == nullptr) {
+  if (s.id == 0 || !window::connection_wait(s.x_display, seconds, flush))
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return;
-  }
-  // Read, not served; key events read off the connection wait among the keys taken.
-  if (queued(s.x_display, flush ? QueuedAfterFlush : QueuedAlready) > 0 || !keys_taken.empty())
-    return;
-  pollfd p{connection(s.x_display), POLLIN, 0};
-  auto whole = static_cast<time_t>(seconds);
-  timespec wait{whole, static_cast<long>((seconds - double(whole)) * 1e9)};
-  ppoll(&p, 1, &wait, nullptr);
 }
 
 void sleep_serving(double seconds) {
@@ -537,6 +526,20 @@ bool window_ensure() {
   swap_interval_off();
   glutSetCursor(s.cursor);
   if (s.fullscreen) glutFullScreen();
+  return true;
+}
+
+bool connection_wait(void* display, double seconds, bool flush) {
+  static auto queued = reinterpret_cast<int (*)(void*, int)>(xlib_symbol("XEventsQueued"));
+  static auto connection = reinterpret_cast<int (*)(void*)>(xlib_symbol("XConnectionNumber"));
+  if (display == nullptr || queued == nullptr || connection == nullptr) return false;
+  // Read, not served; key events read off the connection wait among the keys taken.
+  if (queued(display, flush ? QueuedAfterFlush : QueuedAlready) > 0 || !keys_taken.empty())
+    return true;
+  pollfd p{connection(display), POLLIN, 0};
+  auto whole = static_cast<time_t>(seconds);
+  timespec wait{whole, static_cast<long>((seconds - double(whole)) * 1e9)};
+  ppoll(&p, 1, &wait, nullptr);
   return true;
 }
 

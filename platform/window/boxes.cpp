@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,7 @@ struct Box {
 Box box;
 
 void* const FONT = GLUT_BITMAP_HELVETICA_12;
+constexpr double BOX_LONGEST_WAIT = 1.0;
 constexpr int LINE = 16, TITLE_BAR = 24, PAD = 18, BUTTON_W = 84, BUTTON_H = 26, GAP = 14;
 
 int text_width(const std::string& s) {
@@ -187,11 +189,16 @@ int box_show(const std::string& title, const std::string& text, bool yes_no) {
   glutSetWindow(box.window);
   glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
   glutPostRedisplay();
+  // Only what the server sends (keys, clicks, exposure, a closed window) changes the box: the
+  // loop sleeps on freeglut's one connection until it sends something. The wait is bounded all
+  // the same, so that a sign missed costs a second, not the program.
+  void* display = glXGetCurrentDisplay();
   while (box.answer < 0) {
     events_serve();
     if (!box_window_alive()) break;
     if (box.dirty) redraw();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (box.answer < 0 && !connection_wait(display, BOX_LONGEST_WAIT, true))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   // A box whose window vanished counts as declined (or, with one button, as OK).
   int answer = box.answer >= 0 ? box.answer : int(box.buttons.size()) - 1;

@@ -41,6 +41,11 @@ void border_off();  // of the current window
 // Serves pending window events (always, without the throttle of the pump); while a box is up,
 // its own loop serves them the same way.
 void events_serve();
+// Sleeps until the X connection `display` has something to read, a key read off it waits to be
+// served, or `seconds` pass. Only while the caller serves that connection: unread data would end
+// every wait at once. `flush` first sends what the program asked of the server, which may owe
+// it nothing until then. False, without waiting, when there is no connection to wait on.
+bool connection_wait(void* display, double seconds, bool flush);
 // Key presses and releases, the loss of the keyboard and the close box of the program's window,
 // in the order they were read (window/backend.cpp).
 void keys_serve();

@@ -2,8 +2,9 @@
 // window, and under it (when the layers are ordered so) the queued 3-D triangles.
 // The last frame handed over stays in GL objects, so an exposed window or a message
 // box can draw it again without the program's help. A frame identical to the one the
-// window already shows is not handed to GL again: with a software rasteriser, drawing
-// and swapping an unchanged page 20 times a second is most of what an idle program costs.
+// window already shows (its page and its 3-D triangles) is not handed to GL again: with a
+// software rasteriser, drawing and swapping an unchanged frame is most of what an idle
+// program costs.
 #include "platform/image_store.h"
 #include "platform/window/internal.h"
 
@@ -50,10 +51,11 @@ struct Scene {
   bool buffer_stale = true;   // the arrays changed since the last upload
   // Hardware images become textures on first use and stay while the image does.
   std::unordered_map<Handle, Texture> textures;
-  // The page of the last frame presented without a 3-D layer, while the window shows it;
-  // empty when it may show anything else.
+  // The page of the last frame presented, while the window shows it; empty when it may show
+  // anything else. Beside it the triangles of its 3-D layer, as they were queued.
   std::vector<uint32_t> shown;
   uint64_t shown_version = 0;  // the page's version when `shown` was taken from it
+  std::vector<Triangle3D> shown_triangles;
 };
 
 Scene scene;
@@ -166,13 +168,24 @@ bool frame_has_3d(const FrameView& frame) {
 
 size_t frame_size(const FrameView& frame) { return size_t(frame.width) * size_t(frame.height); }
 
-// What the window shows already: the same page drawn the same way, with no 3-D layer
-// then or now (its triangles are drawn anew under the page each frame).
+// The frame's 3-D layer is the one shown: none then and now, or the same triangles queued in
+// the same order (a viewer standing still queues them so pass after pass).
+// Compared byte for byte: a triangle has no padding whose bytes nobody set.
+static_assert(sizeof(Triangle3D) == sizeof(Handle) + sizeof(float) * (6 + 9));
+bool triangles_shown(const FrameView& frame) {
+  if (!frame_has_3d(frame)) return scene.shown_triangles.empty();
+  const std::vector<Triangle3D>& queued = *frame.triangles;
+  return queued.size() == scene.shown_triangles.size() &&
+         std::memcmp(queued.data(), scene.shown_triangles.data(),
+                     queued.size() * sizeof(Triangle3D)) == 0;
+}
+
+// What the window shows already: the same page over the same 3-D layer, drawn the same way.
 // A page whose version is the one shown has not been drawn on since: not even compared.
 bool frame_shown(const FrameView& frame) {
-  if (scene.shown.empty() || frame_has_3d(frame) || !scene.runs.empty() ||
-      frame.layered != scene.layered || frame.width != scene.page_w ||
-      frame.height != scene.page_h || scene.shown.size() != frame_size(frame))
+  if (scene.shown.empty() || frame.layered != scene.layered || frame.width != scene.page_w ||
+      frame.height != scene.page_h || scene.shown.size() != frame_size(frame) ||
+      !triangles_shown(frame))
     return false;
   if (frame.version != 0 && frame.version == scene.shown_version) return true;
   if (std::memcmp(scene.shown.data(), frame.pixels, frame_size(frame) * sizeof(uint32_t)) != 0)
@@ -182,11 +195,12 @@ bool frame_shown(const FrameView& frame) {
 }
 
 void frame_remember(const FrameView& frame) {
-  scene.shown_version = frame_has_3d(frame) ? 0 : frame.version;
+  scene.shown_version = frame.version;
+  scene.shown.assign(frame.pixels, frame.pixels + frame_size(frame));
   if (frame_has_3d(frame))
-    scene.shown.clear();
+    scene.shown_triangles = *frame.triangles;
   else
-    scene.shown.assign(frame.pixels, frame.pixels + frame_size(frame));
+    scene.shown_triangles.clear();
 }
 
 void layer_3d_draw() {
@@ -384,13 +398,15 @@ int64_t texture_bytes(int width, int height) {
   }
 }
 
-// The texture goes with its image, and so do the triangles of the last frame that use it.
+// The texture goes with its image, and so do the triangles of the last frame that use it. Its
+// handle may come back for another image: triangles queued alike then show something else.
 void texture_free(Handle handle) {
   auto found = scene.textures.find(handle);
   if (found == scene.textures.end()) return;
   const GLuint id = found->second.id;
   scene.textures.erase(found);
   std::erase_if(scene.runs, [id](const Run& r) { return r.texture == id; });
+  scene.shown.clear();
   if (state().id == 0) return;
   glutSetWindow(state().id);
   glDeleteTextures(1, &id);
@@ -406,6 +422,7 @@ void scene_forget() {
   scene.textures.clear();
   scene.runs.clear();
   scene.shown.clear();
+  scene.shown_triangles.clear();
 }
 
 // Presenting never waits for the display's refresh.

@@ -115,6 +115,37 @@ TEST_F(Input, PointerRequestsAreRecordedAndMovesComeBackAsEvents) {
   EXPECT_FALSE(headless::pointer().hidden);
 }
 
+// A loop that states the pointer's shape in every pass, as a dialog waiting for a click does:
+// the display hears of each change once, however many passes ask for it.
+TEST_F(Input, ThePointerShapeGoesToTheDisplayOncePerChange) {
+  struct Run {
+    const char* shape;  // nullptr: hidden
+    int passes;
+  } runs[] = {{"default", 1000}, {"text", 1000}, {"text", 5}, {nullptr, 50},
+              {"text", 50},      {"default", 3}, {nullptr, 1}, {"default", 20}};
+  long changes = 0;
+  std::string last;
+  for (const Run& r : runs) {
+    const std::string now = r.shape ? r.shape : "hidden";
+    changes += now != last;
+    last = now;
+    for (int pass = 0; pass < r.passes; ++pass) {
+      if (r.shape)
+        mouse_show(r.shape);
+      else
+        mouse_hide();
+      frame_display();
+    }
+    EXPECT_EQ(headless::pointer().shape_requests, changes) << now;
+    EXPECT_EQ(headless::pointer().hidden, r.shape == nullptr) << now;
+    if (r.shape) EXPECT_EQ(headless::pointer().shape, r.shape);
+  }
+  // A fresh start knows nothing of what the display shows: the first request goes out.
+  headless::reset();
+  mouse_show("default");
+  EXPECT_EQ(headless::pointer().shape_requests, 1);
+}
+
 // ---------------------------------------------------------------- keyboard
 
 TEST_F(Input, EachKeyReachesKeyReadAndKeyHitInItsOwnForm) {

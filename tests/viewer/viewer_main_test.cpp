@@ -1,5 +1,6 @@
 // The viewer's start-up and main loop: map choice, frames, walking and collision, turning.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/mapfile/map_test_support.h"
@@ -237,6 +238,62 @@ TEST_F(ViewerLoop, HeldButtonsTurnEveryPass) {
   headless::key(headless::AFTER_FRAMES, 20, 27);
   RunViewer();
   EXPECT_NEAR(Yaw, 0.0, 1e-6);
+}
+
+// Whether two frames hand over the same triangles, vertex for vertex and point for point.
+bool SamePicture(const headless::Frame& a, const headless::Frame& b) {
+  if (a.triangles.size() != b.triangles.size()) return false;
+  for (size_t i = 0; i < a.triangles.size(); ++i)
+    if (std::memcmp(&a.triangles[i], &b.triangles[i], sizeof(Triangle3D)) != 0) return false;
+  return a.pixels == b.pixels;
+}
+
+// Nobody touches the viewer: once the map is in the picture the loop sleeps, waking only when
+// the longest rest ends (a virtual second) or input comes, and every pass shows the picture of
+// the one before until a key changes it.
+TEST_F(ViewerLoop, StandingStillTheLoopRestsUntilInput) {
+  WriteMap("map/b003.map", PillarMap);
+  headless::key(headless::AT_TIME, 10, 'a');  // tilts the view: one new picture
+  headless::key(headless::AT_TIME, 20, 27);
+  EXPECT_EQ(RunViewer(), 0);
+  EXPECT_GE(headless::clock(), 20.0);
+
+  const auto& frames = headless::frames();
+  ASSERT_GE(frames.size(), 3u);
+  // A pass a second at most, a few more right after the start and the key.
+  EXPECT_LE(frames.size(), 26u);
+  EXPECT_FALSE(SamePicture(frames[0], frames[1]));  // the bar alone, then the map
+  size_t tilted = 2;
+  while (tilted < frames.size() && SamePicture(frames[tilted], frames[1])) ++tilted;
+  ASSERT_LT(tilted, frames.size()) << "the key shows";
+  for (size_t i = tilted; i < frames.size(); ++i)
+    EXPECT_TRUE(SamePicture(frames[i], frames[tilted])) << "frame " << i;
+  EXPECT_FLOAT_EQ(Pitch, -0.02f);
+}
+
+// While a key or a button is held the passes follow each other at once, whether the picture
+// changes or not: the virtual clock, which only a rest moves on, never moves.
+TEST_F(ViewerLoop, AHeldKeyOrButtonKeepsEveryPassGoing) {
+  WriteMap("map/b003.map", PillarMap);
+  const struct {
+    const char* what;
+    void (*hold)();
+  } cases[] = {
+      {"a key that does nothing", [] { headless::key_hold(headless::NOW, 0, 'q', 0, true); }},
+      {"the Up arrow", [] { headless::key_hold(headless::NOW, 0, 0, SCAN_UP, true); }},
+      {"the middle button, which turns nothing", [] { headless::mouse(headless::NOW, 0, 512, 384, 4); }},
+      {"the left button", [] { headless::mouse(headless::NOW, 0, 512, 384, 1); }},
+  };
+  for (const auto& c : cases) {
+    ViewerReset();
+    headless::reset();
+    headless::frames_kept(0);  // only counted
+    c.hold();
+    headless::key(headless::AFTER_FRAMES, 40, 27);
+    EXPECT_EQ(RunViewer(), 0) << c.what;
+    EXPECT_EQ(headless::frames().size(), 40u) << c.what;
+    EXPECT_EQ(headless::clock(), 0.0) << c.what;
+  }
 }
 
 TEST_F(ViewerLoop, ACloseRequestEndsTheProgram) {

@@ -102,6 +102,24 @@ TEST_F(ViewerOnDisplay, ViewerShowsTexturedWallsWalksOnUpAndEndsOnEsc) {
   EXPECT_EQ(display_test::wait_exit(viewer), 0);
 }
 
+// Nobody touching it, the viewer sleeps (running flat out it woke hundreds of times a second
+// and kept a core and more busy); uncovered, its window shows the same picture again.
+TEST_F(ViewerOnDisplay, StandingStillItSleepsAndIsWholeAgainWhenUncovered) {
+  display_test::Child viewer = display_test::spawn({Program("viewer")});
+  const Shot settled = SettledPicture();
+  ASSERT_TRUE(Textured(settled)) << display_test::stderr_text(viewer);
+  constexpr double MostPerSecond = 10, MostOfACore = 0.1;
+  EXPECT_LE(display_test::least_cpu_share(viewer.pid, MostOfACore), MostOfACore);
+  EXPECT_LE(display_test::fewest_wakeups(viewer.pid, MostPerSecond), MostPerSecond);
+  display_test::cover_and_uncover();
+  const Shot uncovered =
+      display_test::screenshot_until([&](const Shot& s) { return Differing(settled, s) == 0; });
+  EXPECT_EQ(Differing(settled, uncovered), 0);
+  EXPECT_TRUE(BarShown(uncovered));
+  EXPECT_EQ(RunTool({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(display_test::wait_exit(viewer), 0);
+}
+
 TEST_F(ViewerOnDisplay, EachProgramOpensItsOwnMapAndTheCommandLineNamesOne) {
   const Shot b003 = PictureOf({Program("viewer")});
   const Shot demo = PictureOf({Program("viewer-demo")});

@@ -112,6 +112,29 @@ TEST(WindowBoxes, ClickingAButtonAnswersTheBox) {
   }
 }
 
+// A box waiting for its answer sleeps until the server sends something (polling every few
+// milliseconds, it woke some 200 times a second); uncovered, it is whole again unanswered.
+TEST(WindowBoxes, AWaitingBoxSleepsAndIsWholeAgainWhenUncovered) {
+  ASSERT_FALSE(display_name().empty()) << "Xvfb did not start";
+  ASSERT_FALSE(box_shown(screenshot_until([](const Shot& s) { return !box_shown(s); })))
+      << "the last box is gone";
+  Child child = spawn({program_path("window_boxes"), "error"});
+  std::string line;
+  ASSERT_TRUE(read_line(child, line)) << stderr_text(child);
+  ASSERT_TRUE(box_shown(screenshot_until(box_shown)));
+  constexpr double MostPerSecond = 10;
+  EXPECT_LE(fewest_wakeups(child.pid, MostPerSecond), MostPerSecond);
+  cover_and_uncover();
+  EXPECT_TRUE(box_shown(screenshot_until(box_shown))) << "the box drawn again";
+  press("Return");
+  Outcome r;
+  r.lines = read_rest(child);
+  r.code = wait_exit(child);
+  kill_child(child);
+  EXPECT_TRUE(continued(r));
+  EXPECT_EQ(r.code, 0);
+}
+
 TEST(WindowBoxes, WithoutADisplayTheBoxGoesToStandardError) {
   struct Case {
     const char* mode;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -106,6 +107,68 @@ double now() {
 }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+long context_switches(pid_t pid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::stol(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+namespace {
+
+// CPU time of all the threads of process `pid` so far, in seconds.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold blanks, in parentheses.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int n = 3; fields >> field; ++n) {
+    if (n == 14) user = std::stol(field);
+    if (n == 15) {
+      system = std::stol(field);
+      break;
+    }
+  }
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The lowest rate of `count` a second over windows of `window` seconds, counted until one comes
+// to at most `most` or the patience runs out.
+template <class Count>
+double lowest_rate(Count count, double most, double window) {
+  double lowest = -1;
+  const double end = now() + PATIENCE;
+  while (now() < end) {
+    const double before = count();
+    const double start = now();
+    pause(window);
+    const double rate = (count() - before) / (now() - start);
+    if (lowest < 0 || rate < lowest) lowest = rate;
+    if (lowest <= most) break;
+  }
+  return lowest;
+}
+
+}  // namespace
+
+double fewest_wakeups(pid_t pid, double most_per_second, double window) {
+  return lowest_rate([pid] { return double(context_switches(pid)); }, most_per_second, window);
+}
+
+double least_cpu_share(pid_t pid, double most, double window) {
+  return lowest_rate([pid] { return cpu_seconds(pid); }, most, window);
+}
 
 const std::string& display_name() { return display; }
 

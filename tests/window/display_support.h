@@ -115,6 +115,19 @@ Geometry window_geometry(unsigned long window);
 double now();
 void pause(double seconds);
 
+// How often the threads of process `pid` have stopped running so far: slept (voluntary) or been
+// put aside (involuntary), from /proc.
+long context_switches(pid_t pid);
+// The fewest wake-ups a second of process `pid`, counted over windows of `window` seconds one
+// after another until one comes to at most `most_per_second` or the patience runs out: what
+// settles first (a pointer's move, a first frame) is not counted. A busy machine runs a
+// sleeping program no more often, so the count can only come out lower there.
+double fewest_wakeups(pid_t pid, double most_per_second, double window = 2.0);
+// The least share of one core (1 for a whole core) that the threads of process `pid` used,
+// over windows counted the same way until one comes to at most `most`. A program that spins
+// without ever sleeping wakes seldom: only this tells it from one at rest.
+double least_cpu_share(pid_t pid, double most, double window = 2.0);
+
 template <class Pred>
 Shot screenshot_until(Pred pred, double seconds) {
   double end = now() + seconds;

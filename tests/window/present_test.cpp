@@ -71,6 +71,26 @@ TEST_F(WindowPresent, ExposedWindowShowsTheLastFrameAgain) {
   EXPECT_EQ(shot.at(geometry.x + 800, geometry.y + 400), 0x000000u);
 }
 
+// A program resting between passes that present nothing: the window, uncovered, is whole again
+// by the backend alone, while the program sleeps on.
+TEST_F(WindowPresent, ExposedWindowOfARestingProgramShowsTheLastFrameAgain) {
+  start("rest");
+  auto whole = [&](const Shot& s) {
+    return s.at(geometry.x + 150, geometry.y + 150) == 0xFF0000 &&
+           s.at(geometry.x + 550, geometry.y + 150) == 0x0000FF &&
+           s.at(geometry.x + 10, geometry.y + 710) == 0xC8C8C8;
+  };
+  ASSERT_TRUE(whole(screenshot_until(whole)));
+  for (int round = 0; round < 2; ++round) {
+    cover_and_uncover();
+    Shot shot = screenshot_until(whole);
+    EXPECT_TRUE(whole(shot)) << "uncovered " << round + 1;
+    EXPECT_EQ(shot.at(geometry.x + 800, geometry.y + 400), 0x000000u);
+  }
+  xdotool({"mousemove", "512", "384", "key", "q"});
+  EXPECT_EQ(wait_exit(child), 0);
+}
+
 // A program at rest presents the same frame over and over; the window must still show
 // every change that follows, a frame equal to an older one, and its picture after an
 // exposure or after automatic display showed something else.

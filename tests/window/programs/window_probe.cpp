@@ -14,6 +14,9 @@
 //                  or back ("green", "red"); "a" draws a blue square in automatic display
 //                  ("auto"); "f" then takes the square away and presents a frame equal to the
 //                  one before "a" ("presented")
+//   rest           presents once, then rests (frame_rest) pass after pass without presenting
+//                  again, until "q" is typed: what the window shows from then on is the
+//                  backend's own doing
 #include <cstdio>
 #include <string>
 
@@ -149,6 +152,13 @@ int main(int argc, char** argv) {
     while (key_read() != "q") delay(0.01);
   } else if (mode == "repeat") {
     repeat_loop();
+  } else if (mode == "rest") {
+    for (;;) {
+      frame_rest(20);
+      while (mouse_poll()) {
+      }
+      if (key_read() == "q") break;
+    }
   } else if (mode == "editor-close") {
     for (;;) {
       while (mouse_poll()) {
