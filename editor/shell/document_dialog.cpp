@@ -149,7 +149,9 @@ int QuestionLoop(const QuestionButton& first, const QuestionButton& second, int 
       chosen = k;
       leave_now = !b.FinishesPass;
     }
-    if (!leave_now) frame_display();
+    if (leave_now) continue;
+    frame_display();
+    if (chosen == 0) frame_rest(0);
   }
   // The click that answered belongs to this box alone.
   WaitMouseRelease();
@@ -166,9 +168,11 @@ void DocumentDialog(std::string& text, float mode) {
     page_copy(1, display_get());
     TakeMouseEvents();
     if (DialogModePart(text, mode)) break;
-    frame_limit(60);
     frame_display();
+    frame_rest(60);
   }
   --ModalLoopsOpen;
   WaitMouseRelease();
+  // Keys typed while it was open were its own: an Esc must not close the next area menu.
+  key_clear();
 }
