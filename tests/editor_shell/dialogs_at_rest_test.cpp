@@ -43,10 +43,23 @@ struct Session {
   const char* name;
   int textures;  // texture files in the folder and in the list
   bool painted;  // a few walls painted
-  std::function<void()> script;
+  std::function<void()> script;  // its times count from the end of `prepare`
   double end;
   std::vector<Quiet> quiet;
+  std::function<void()> prepare = nullptr;  // main-loop passes before, their frames not compared
 };
+
+// The area menu's "Delete all in this area" over cells (2, 2) to (4, 4), run to its end: what
+// it leaves is yellow.
+void DeleteAllInArea() {
+  const int rx = CellX(4), ry = CellY(4);
+  headless::mouse(NOW, 0, CellX(2), CellY(2), 2);
+  headless::mouse(AFTER_FRAMES, 1, rx, ry, 2);
+  headless::mouse(AFTER_FRAMES, 2, rx, ry, 0);
+  headless::mouse(AFTER_FRAMES, 4, rx + 30, ry + 18, 1);
+  headless::mouse(AFTER_FRAMES, 5, rx + 30, ry + 18, 0);
+  for (int i = 0; i < 20 && WallGrid(3, 3) != 0; ++i) MainLoopPass();
+}
 
 // The picture on the screen from `time` on.
 struct Shown {
@@ -98,13 +111,17 @@ class DialogsAtRest : public ShellTest {
     headless::frames_kept(0);
     headless::frames_digest(true);
     headless::mouse(NOW, 0, 790, 700);
+    if (s.prepare) s.prepare();
+    const double start = headless::clock();
+    const size_t first = headless::frames().size();
     s.script();
-    while (headless::clock() < s.end) MainLoopPass();
+    while (headless::clock() < start + s.end) MainLoopPass();
     SessionRun run;
-    for (const headless::Frame& f : headless::frames()) {
-      run.frame_times.push_back(f.time);
+    for (size_t i = first; i < headless::frames().size(); ++i) {
+      const headless::Frame& f = headless::frames()[i];
+      run.frame_times.push_back(f.time - start);
       if (run.pictures.empty() || run.pictures.back().digest != f.digest)
-        run.pictures.push_back({f.time, f.digest});
+        run.pictures.push_back({f.time - start, f.digest});
     }
     run.state = {color_foreground_get(), color_background_get(), print_mode_get(), font_get()};
     std::filesystem::current_path("..");
@@ -164,6 +181,19 @@ class DialogsAtRest : public ShellTest {
          },
          6,
          {{0.5, 1.1, 1}, {2.3, 3.1, 1}, {3.4, 4.5, 1}, {4.8, 6, 1}}},
+        {"after the area menu: Shift, the comment delay over an empty cell, Save Map",
+         2,
+         true,
+         [] {
+           headless::key_hold(AT_TIME, 0.5, 0, 42, true);  // Shift
+           headless::key_hold(AT_TIME, 0.6, 0, 42, false);
+           ClickAt(2.3, CentreX(BtnSaveMap), CentreY(BtnSaveMap));
+           ClickAt(3.0, 500, 380);  // the strip
+           ClickAt(3.5, 560, 400);  // No
+         },
+         4.5,
+         {{0.7, 1.9, 1}},
+         DeleteAllInArea},
         {"New Map: both questions answered No",
          2,
          true,
@@ -191,7 +221,8 @@ TEST_F(DialogsAtRest, EachSessionShowsThePicturesOfLoopsThatNeverRest) {
     SCOPED_TRACE(s.name);
     const SessionRun resting = RunSession(s, 0);
     const SessionRun never = RunSession(s, 100);
-    ASSERT_EQ(resting.pictures.size(), never.pictures.size());
+    EXPECT_EQ(resting.pictures.size(), never.pictures.size());
+    if (resting.pictures.size() != never.pictures.size()) continue;
     for (size_t i = 0; i < never.pictures.size(); ++i) {
       EXPECT_EQ(resting.pictures[i].digest, never.pictures[i].digest) << "picture " << i;
       EXPECT_NEAR(resting.pictures[i].time, never.pictures[i].time, 0.05 + 1 / 18.2)
@@ -221,21 +252,15 @@ TEST_F(DialogsAtRest, AQuietStretchShowsAFrameASecondOrOneACursorStep) {
 // main loop's pace has set it back by then.
 TEST_F(DialogsAtRest, TheColoursTheCommentDelaySetsBackAreSetOnTimeOverAnEmptyCell) {
   StartIn("late", Session{"", 2, true, nullptr, 0, {}});
-  CommentDelay = 2;
-  ShowComments = 1;
-  const int rx = CellX(4), ry = CellY(4);
-  headless::mouse(NOW, 0, CellX(2), CellY(2), 2);
-  headless::mouse(AFTER_FRAMES, 1, rx, ry, 2);
-  headless::mouse(AFTER_FRAMES, 2, rx, ry, 0);
-  headless::mouse(AFTER_FRAMES, 4, rx + 30, ry + 18, 1);  // "Delete all in this area"
-  headless::mouse(AFTER_FRAMES, 5, rx + 30, ry + 18, 0);
-  for (int i = 0; i < 20 && WallGrid(3, 3) != 0; ++i) MainLoopPass();
+  ASSERT_EQ(ShowComments, 1);
+  ASSERT_EQ(CommentDelay, 2);
+  DeleteAllInArea();
   ASSERT_EQ(WallGrid(3, 3), 0);
   ASSERT_EQ(color_foreground_get(), kYellow) << "the menu no longer leaves yellow";
   const double t = headless::clock();
   headless::key_hold(AT_TIME, 0.5, 0, 42, true);  // Shift
   headless::key_hold(AT_TIME, 0.6, 0, 42, false);
-  ClickAt(2.3, CentreX(4), CentreY(4));           // Save Map
+  ClickAt(2.3, CentreX(BtnSaveMap), CentreY(BtnSaveMap));
   ClickAt(3.0, 500, 380);                         // its strip
   ClickAt(3.5, 560, 400);                         // its No
   size_t entry_frame = 0;
@@ -280,13 +305,7 @@ TEST_F(DialogsAtRest, TheEscThatLeftThePickerDoesNotCloseTheNextAreaMenu) {
     MainLoopPass();
     ASSERT_EQ(ModalLoopsOpen, 0);
     MainLoopPass();
-    const int rx = CellX(4), ry = CellY(4);
-    headless::mouse(NOW, 0, CellX(2), CellY(2), 2);
-    headless::mouse(AFTER_FRAMES, 1, rx, ry, 2);
-    headless::mouse(AFTER_FRAMES, 2, rx, ry, 0);
-    headless::mouse(AFTER_FRAMES, 4, rx + 30, ry + 18, 1);  // "Delete all in this area"
-    headless::mouse(AFTER_FRAMES, 5, rx + 30, ry + 18, 0);
-    for (int i = 0; i < 10; ++i) MainLoopPass();
+    DeleteAllInArea();
     EXPECT_EQ(WallGrid(3, 3), 0) << "the area menu closed before its choice";
     std::filesystem::current_path("..");
   }
