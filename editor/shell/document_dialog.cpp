@@ -149,6 +149,9 @@ int QuestionLoop(const QuestionButton& first, const QuestionButton& second, int 
       chosen = k;
       leave_now = !b.FinishesPass;
     }
+    // A question answers no key: one typed into it is dropped now, not left waiting to keep
+    // the loop from resting.
+    key_clear();
     if (leave_now) continue;
     frame_display();
     if (chosen == 0) frame_rest(0);
@@ -168,6 +171,7 @@ void DocumentDialog(std::string& text, float mode) {
     page_copy(1, display_get());
     TakeMouseEvents();
     if (DialogModePart(text, mode)) break;
+    key_clear();  // the quit question answers no key either
     frame_display();
     frame_rest(60);
   }

@@ -127,6 +127,9 @@ bool WaitForName(NameEntryState& s) {
     } else {
       mouse_show("default");
     }
+    // Keys typed before the strip is clicked go nowhere (the typing clears them as it begins):
+    // dropped now, not left waiting to keep the loop from resting.
+    key_clear();
     frame_display();
     if (s.Name.empty()) frame_rest(0);  // no rest once the name is typed: the entry goes on
   }

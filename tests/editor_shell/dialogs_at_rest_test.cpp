@@ -135,7 +135,8 @@ class DialogsAtRest : public ShellTest {
          false,
          [] {
            ClickAt(0.3, CentreX(BtnSaveMap), CentreY(BtnSaveMap));
-           PointAt(1.6, 500, 380);  // into the strip
+           headless::key(AT_TIME, 0.45, 'x');  // before the strip is clicked: goes nowhere
+           PointAt(1.6, 500, 380);             // into the strip
            ClickAt(2.41, 500, 380);
            headless::key(AT_TIME, 3.6, 'a');
            headless::key(AT_TIME, 4.2, 'b');
@@ -151,6 +152,7 @@ class DialogsAtRest : public ShellTest {
          true,
          [] {
            ClickAt(0.3, CentreX(BtnLoadMap), CentreY(BtnLoadMap));
+           headless::key(AT_TIME, 0.45, 'y');  // a question answers no key
            PointAt(1.2, 480, 400);  // over Yes
            ClickAt(2.6, 560, 400);  // No
            headless::key(AT_TIME, 4.1, 27);
@@ -162,6 +164,7 @@ class DialogsAtRest : public ShellTest {
          true,
          [] {
            ClickAt(0.3, CentreX(BtnQuit), CentreY(BtnQuit));
+           headless::key(AT_TIME, 0.45, 'y');
            PointAt(1.2, CentreX(BtnYes), CentreY(BtnYes));
            ClickAt(2.6, CentreX(BtnYes), CentreY(BtnYes));
            ClickAt(3.5, 500, 380);  // into the strip
