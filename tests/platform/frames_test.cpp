@@ -197,6 +197,7 @@ struct RestCase {
 
 double ThirdRest(const RestCase& c) {
   headless::reset(1999.0);
+  screen_set(image_new(8, 4));  // a display page whose drawing state a pass may change
   frame_rest(20);
   if (c.before_second) c.before_second();
   frame_rest(20);
