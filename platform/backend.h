@@ -99,3 +99,6 @@ void fonts_reset();   // frees loaded fonts
 std::vector<Triangle3D>& triangle3d_queue();
 bool display_layered();  // display_order_set was called
 void frames_reset();     // no frame limit point, no layer order (frames.cpp)
+// Tests: frame_rest never rests, as loops ran before they could, and a loop without a frame
+// limit makes this many passes a second (its passes then take virtual time); 0 rests again.
+void frames_never_rest(double unlimited_passes_per_second);

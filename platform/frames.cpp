@@ -33,6 +33,34 @@ constexpr double REST_LONGEST = 1.0;
 double wake_at = std::numeric_limits<double>::infinity();
 long events_before_wait = -1;
 
+// What a pass draws with besides its input: the display page's drawing state as the pass
+// before left it. A pass that leaves another state than it found is not like the one before
+// it (text drawn before the pass sets its own colours comes out otherwise), so the next one
+// runs without a rest.
+struct DrawingState {
+  bool known = false;
+  Handle font = 0;
+  Color foreground = 0, background = 0;
+  int print_mode = 0;
+  bool operator==(const DrawingState&) const = default;
+};
+DrawingState state_before_pass;
+
+// Tests: passes a second of a loop without a frame limit while resting is off; 0: resting on.
+double never_rest_pace = 0;
+
+DrawingState drawing_state_now() {
+  DrawingState state;
+  const Image* page = image_read(display_get());
+  if (!page) return state;
+  state.known = true;
+  state.font = page->font;
+  state.foreground = page->foreground;
+  state.background = page->background;
+  state.print_mode = page->print_mode;
+  return state;
+}
+
 bool layered = false;
 
 // The pointer as last asked of the backend. The backend keeps what it was asked until the next
@@ -115,8 +143,14 @@ void frames_reset() {
   limit_point = 0;
   wake_at = std::numeric_limits<double>::infinity();
   events_before_wait = -1;
+  state_before_pass = DrawingState{};
+  never_rest_pace = 0;
   layered = false;
   pointer_sent = PointerSent{};
+}
+
+void frames_never_rest(double unlimited_passes_per_second) {
+  never_rest_pace = std::max(unlimited_passes_per_second, 0.0);
 }
 
 // ---------------------------------------------------------------- frames
@@ -156,11 +190,17 @@ void frame_limit(double passes_per_second) {
 // one of them comes. The pass after input always runs: what a pass changes after drawing
 // (a button latched by the click) shows in the next one.
 void frame_rest(double passes_per_second) {
+  if (never_rest_pace > 0) {
+    frame_limit(passes_per_second > 0 ? passes_per_second : never_rest_pace);
+    return;
+  }
   input_pump();
   const long events = input_event_count();
-  if (events == events_before_wait && input_quiet())
+  const DrawingState state = drawing_state_now();
+  if (events == events_before_wait && input_quiet() && state == state_before_pass)
     rest_until(std::min(wake_at, backend().clock() + REST_LONGEST));
   events_before_wait = events;
+  state_before_pass = state;
   wake_at = std::numeric_limits<double>::infinity();
   frame_limit(passes_per_second);
 }

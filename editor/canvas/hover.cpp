@@ -97,8 +97,10 @@ void HoverInfoStep(MapFrame& f) {
   IdleTimeAcrossMidnight(now);
   const float shown_after = LastMouseTime + CommentDelay;
   if (!(now > shown_after) || to_i32(ShowComments) == 0) {
-    // The loop may rest until the mouse moves: the box must still come after its delay.
-    if (to_i32(ShowComments) != 0 && !f.KindText.empty()) frame_wake_after(shown_after);
+    // The loop may rest until the mouse moves: the pass after the delay must still come, with
+    // the box over a painted cell and, over an empty one too, with the colours it sets back
+    // for whatever draws next.
+    if (to_i32(ShowComments) != 0) frame_wake_after(shown_after);
     return;
   }
   ScreenColors(0xFF000000, 0xFFFFFF00);

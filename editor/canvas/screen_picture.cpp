@@ -52,6 +52,7 @@ struct Canvas {
 
 struct Picture {
   bool keeping = false;   // the pass's steps are kept, not drawn
+  bool flushed = false;   // a loop of its own drew in this pass
   std::vector<Step> steps;
   // What the page shows: these steps, drawn on it when it had this version.
   std::vector<Step> shown;
@@ -160,6 +161,13 @@ void StepsDraw(const std::vector<Step>& steps) {
   for (const Step& s : steps) StepDraw(s, canvas_kept);
 }
 
+// The steps kept so far drawn, and the rest of the pass drawn as it goes.
+void KeptStepsDrawn() {
+  if (!picture.keeping) return;
+  picture.keeping = false;
+  StepsDraw(picture.steps);
+}
+
 Step StepOf(StepKind kind, double x1 = 0, double y1 = 0, double x2 = 0, double y2 = 0) {
   Step s;
   s.kind = kind;
@@ -191,6 +199,7 @@ Step ValueStep(StepKind kind, int32_t value) {
 
 void ScreenPassBegin() {
   picture.keeping = !FullRedrawEveryPass && ModalLoopsOpen <= 0;
+  picture.flushed = false;
   picture.steps.clear();
   Step start = ColorStep(Start, color_foreground_get());
   start.color2 = color_background_get();
@@ -200,10 +209,11 @@ void ScreenPassBegin() {
 }
 
 void ScreenPassFlush() {
-  if (!picture.keeping) return;
-  picture.keeping = false;
-  StepsDraw(picture.steps);
+  picture.flushed = true;
+  KeptStepsDrawn();
 }
+
+bool ScreenPassFlushed() { return picture.flushed; }
 
 void ScreenPassShow() {
   if (!picture.keeping) return;
@@ -278,7 +288,7 @@ void ScreenLayers(MapFrame& f) {
   LayerSettingsOfView(f);
   if (picture.canvas.version == 0) {
     // No image to keep the canvas in: drawn on the page as it goes.
-    ScreenPassFlush();
+    KeptStepsDrawn();
     DrawLayers(f);
     return;
   }

@@ -21,6 +21,9 @@ void ScreenPassBegin();
 void ScreenPassFlush();
 // The pass's steps drawn, unless the page shows them already.
 void ScreenPassShow();
+// A loop of its own drew on the page in this pass (ScreenPassFlush): what it left there is
+// not the picture of the pass.
+bool ScreenPassFlushed();
 
 // The drawing steps of the map screen, film strip and toolbar: drawn at once outside a kept
 // pass, each as the platform operation it names.

@@ -149,7 +149,12 @@ int QuestionLoop(const QuestionButton& first, const QuestionButton& second, int 
       chosen = k;
       leave_now = !b.FinishesPass;
     }
-    if (!leave_now) frame_display();
+    // A question answers no key: one typed into it is dropped now, not left waiting to keep
+    // the loop from resting.
+    key_clear();
+    if (leave_now) continue;
+    frame_display();
+    if (chosen == 0) frame_rest(0);
   }
   // The click that answered belongs to this box alone.
   WaitMouseRelease();
@@ -166,9 +171,12 @@ void DocumentDialog(std::string& text, float mode) {
     page_copy(1, display_get());
     TakeMouseEvents();
     if (DialogModePart(text, mode)) break;
-    frame_limit(60);
+    key_clear();  // the quit question answers no key either
     frame_display();
+    frame_rest(60);
   }
   --ModalLoopsOpen;
   WaitMouseRelease();
+  // Keys typed while it was open were its own: an Esc must not close the next area menu.
+  key_clear();
 }

@@ -100,8 +100,13 @@ void MainLoopPass() {
     throw;
   }
   ScreenPassShow();
+  const uint64_t shown = image_version(display_get());
   ToolbarDispatch(hit);
   CloseRequestStep();
+  // A dialog or list that ran in this pass left its own last picture on the page: the next
+  // pass, which shows the map screen again, comes at once rather than after a rest.
+  if (ScreenPassFlushed() || image_version(display_get()) != shown)
+    frame_wake_after(timer_seconds() - 1);  // a deadline gone by
   frame_display();
   page_copy(display_get(), FramePage);
   frame_rest(20);

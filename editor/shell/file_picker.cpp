@@ -226,6 +226,15 @@ bool PickerFrame(PickerState& s) {
   return false;
 }
 
+// The next pass draws otherwise with no input (the window following the highlight a row a
+// frame, a preview's second frame): it comes at once rather than after a rest.
+bool PickerSettled(const PickerState& s) {
+  PickerState next = s;
+  WindowStep(next);
+  return !s.PreviewFresh && next.PickFirst == s.PickFirst && next.PickLast == s.PickLast &&
+         next.PickSelected == s.PickSelected;
+}
+
 void PickerClose(PickerState& s) { PreviewFree(s); }
 
 std::string PickFile(const std::string& kind) {
@@ -234,13 +243,16 @@ std::string PickFile(const std::string& kind) {
   ++ModalLoopsOpen;
   if (PickerOpen(s, kind)) {
     while (!PickerFrame(s)) {
+      if (!PickerSettled(s)) frame_wake_after(timer_seconds() - 1);  // a deadline gone by
       frame_display();
-      frame_limit(50);
+      frame_rest(50);
     }
   }
   PickerClose(s);
   --ModalLoopsOpen;
-  // The click that closed the picker belongs to it alone.
+  // The click that closed the picker, and the keys typed into it (an Esc left queued would
+  // close the next area menu at once), belong to it alone.
   WaitMouseRelease();
+  key_clear();
   return s.Result;
 }

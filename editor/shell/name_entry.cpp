@@ -49,6 +49,27 @@ std::string CursorCharacter(float elapsed, const std::string& previous) {
   return previous;
 }
 
+// The turning cursor's next step, as the deadline of the rest after the pass that drew it
+// at `now`: at once when the next pass turns it already (a turn just begun again).
+void CursorWake(const NameEntryState& s, float now) {
+  std::string cursor = s.Cursor;
+  float start = s.CursorStart;
+  CursorTurn(cursor, start, now);
+  if (cursor != s.Cursor || start != s.CursorStart) {
+    frame_wake_after(now - 1);  // a deadline gone by
+    return;
+  }
+  float elapsed = now - start;
+  if (elapsed < 0) elapsed += 86400.0f;
+  float next = 0.84f;  // past the last step the turn begins again
+  for (float step : {0.21f, 0.42f, 0.63f})
+    if (elapsed < step) {
+      next = step;
+      break;
+    }
+  frame_wake_after(now + (next - elapsed));
+}
+
 void TakeKey(NameEntryState& s) {
   s.LastKey = key_read();
   if (s.LastKey.size() != 1) return;
@@ -82,13 +103,16 @@ bool TypingLoop(NameEntryState& s, bool fresh) {
         return false;
       }
     }
-    CursorTurn(s.Cursor, s.CursorStart, timer_seconds());
+    const float now = timer_seconds();
+    CursorTurn(s.Cursor, s.CursorStart, now);
     if (s.Name.size() > kLongestName) s.Name.resize(kLongestName);
     print_mode_set(1);
     color_set(kWhite, kStripBack);
     text_print_at(410, 378, s.Name + s.Cursor);
     TakeKey(s);
+    CursorWake(s, now);
     frame_display();
+    frame_rest(0);
   }
   WaitMouseRelease();
   return true;
@@ -104,7 +128,11 @@ bool WaitForName(NameEntryState& s) {
     } else {
       mouse_show("default");
     }
+    // Keys typed before the strip is clicked go nowhere (the typing clears them as it begins):
+    // dropped now, not left waiting to keep the loop from resting.
+    key_clear();
     frame_display();
+    if (s.Name.empty()) frame_rest(0);  // no rest once the name is typed: the entry goes on
   }
   return true;
 }

@@ -33,6 +33,7 @@ constexpr size_t DEFAULT_FRAMES_KEPT = 200;
 std::deque<Scripted> script;
 std::vector<Frame> frame_log;
 size_t pixels_kept = DEFAULT_FRAMES_KEPT;
+bool digest_on = false;
 long presented = 0;
 bool auto_on = true;  // a program starts in automatic display, as a real window does
 std::deque<bool> answers;
@@ -156,6 +157,13 @@ void present(const FrameView& view) {
   if (view.pixels && pixels_kept > 0)
     f.pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
   if (view.triangles) f.triangles = *view.triangles;
+  f.time = virtual_clock;
+  if (digest_on && view.pixels) {
+    uint64_t h = 14695981039346656037ull;
+    const size_t n = static_cast<size_t>(view.width) * view.height;
+    for (size_t i = 0; i < n; ++i) h = (h ^ view.pixels[i]) * 1099511628211ull;
+    f.digest = h;
+  }
   frame_log.push_back(std::move(f));
   if (frame_log.size() > pixels_kept) {
     std::vector<uint32_t>& old = frame_log[frame_log.size() - 1 - pixels_kept].pixels;
@@ -226,6 +234,7 @@ void reset_state(double time_of_day, bool keep_screen) {
   script.clear();
   frame_log.clear();
   pixels_kept = DEFAULT_FRAMES_KEPT;
+  digest_on = false;
   presented = 0;
   auto_on = true;
   answers.clear();
@@ -284,6 +293,7 @@ uint32_t frame_pixel(const Frame& f, int x, int y) {
 }
 
 void frames_kept(size_t count) { pixels_kept = count; }
+void frames_digest(bool on) { digest_on = on; }
 bool display_auto_on() { return auto_on; }
 
 double clock() { return virtual_clock; }

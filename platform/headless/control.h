@@ -54,6 +54,8 @@ struct Frame {
   int width, height;
   std::vector<uint32_t> pixels;
   std::vector<Triangle3D> triangles;
+  double time = 0;      // the virtual clock when it was presented
+  uint64_t digest = 0;  // of its pixels, while frames_digest is on (0 otherwise)
 };
 // Every presented frame, in order. To bound memory, only the pixels of the most recent
 // frames are kept (frames_kept, default 200); older frames keep their size and
@@ -61,6 +63,9 @@ struct Frame {
 const std::vector<Frame>& frames();
 uint32_t frame_pixel(const Frame& f, int x, int y);  // 0 outside or when the pixels are gone
 void frames_kept(size_t count);
+// Every frame presented from now on gets a digest of its pixels (64-bit FNV-1a over the
+// pixel words), which stays when the pixels go: long sessions compared frame by frame.
+void frames_digest(bool on);
 // Whether the window shows the display page by itself: from the start until the first
 // frame_display, and again from display_auto until the next one.
 bool display_auto_on();

@@ -197,6 +197,7 @@ struct RestCase {
 
 double ThirdRest(const RestCase& c) {
   headless::reset(1999.0);
+  screen_set(image_new(8, 4));  // a display page whose drawing state a pass may change
   frame_rest(20);
   if (c.before_second) c.before_second();
   frame_rest(20);
@@ -234,6 +235,26 @@ TEST_F(Frames, FrameRestSleepsAfterAQuietPassUntilInputOrTheNextDeadline) {
        [] { key_read(); }, 0.05},
       {"a typed key not read", [] { headless::key(headless::NOW, 0, 'a'); }, nullptr, 0.05},
       {"a mouse event not taken", [] { headless::mouse(headless::NOW, 0, 10, 10); }, nullptr, 0.05},
+      // What the next pass draws with: text drawn before it sets its own colours comes out
+      // otherwise, as a pass at the loop's pace would show it at once.
+      {"the pass left other colours on the display page", nullptr,
+       [] { color_set(0xFFFFFF00, 0xFF0000FF); }, 0.05},
+      {"the pass left another print mode", nullptr, [] { print_mode_set(2); }, 0.05},
+      {"the pass left another font", nullptr, [] { font_set(8); }, 0.05},
+      {"colours set and set back: as the pass found them", nullptr,
+       [] {
+         const Color was = color_foreground_get();
+         color_set_foreground(0xFFFFFF00);
+         color_set_foreground(was);
+       },
+       1.0},
+      {"another image's colours", nullptr,
+       [] {
+         dest_set(image_new(4, 4));
+         color_set(0xFFFFFF00, 0xFF0000FF);
+         dest_set(display_get());
+       },
+       1.0},
   };
   for (const RestCase& c : cases) EXPECT_NEAR(ThirdRest(c), c.third_takes, 1e-5) << c.what;
 }
