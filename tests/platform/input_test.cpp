@@ -138,7 +138,9 @@ TEST_F(Input, ThePointerShapeGoesToTheDisplayOncePerChange) {
     }
     EXPECT_EQ(headless::pointer().shape_requests, changes) << now;
     EXPECT_EQ(headless::pointer().hidden, r.shape == nullptr) << now;
-    if (r.shape) EXPECT_EQ(headless::pointer().shape, r.shape);
+    if (r.shape) {
+      EXPECT_EQ(headless::pointer().shape, r.shape);
+    }
   }
   // A fresh start knows nothing of what the display shows: the first request goes out.
   headless::reset();
