@@ -156,6 +156,7 @@ void present(const FrameView& view) {
   if (view.pixels && pixels_kept > 0)
     f.pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
   if (view.triangles) f.triangles = *view.triangles;
+  f.time = virtual_clock;
   frame_log.push_back(std::move(f));
   if (frame_log.size() > pixels_kept) {
     std::vector<uint32_t>& old = frame_log[frame_log.size() - 1 - pixels_kept].pixels;

@@ -54,6 +54,7 @@ struct Frame {
   int width, height;
   std::vector<uint32_t> pixels;
   std::vector<Triangle3D> triangles;
+  double time = 0;  // the virtual clock when it was presented
 };
 // Every presented frame, in order. To bound memory, only the pixels of the most recent
 // frames are kept (frames_kept, default 200); older frames keep their size and
