@@ -185,6 +185,12 @@ void ViewRotated(const HeightDialog& d) {
   image_put_scaled(d.RotatedTexture, 0, 0, image_width(screen), image_height(screen));
   frame_display();
   key_wait(2);
+  // The preview is a wait of its own: the key that ends it and the clicks made while it
+  // shows belong to it, so the dialog acts on none of them (an Esc would close it).
+  key_clear();
+  while (TakeMouseEvents()) {
+  }
+  WaitMouseRelease();
 }
 
 void ResetAll(HeightDialog& d) {
@@ -250,4 +256,5 @@ void HeightSetupDialog() {
   PassResult result = PASS_AGAIN;
   while (result == PASS_AGAIN) result = Pass(d);
   Close(d, result);
+  WaitMouseRelease();  // the press on Done or Back is the dialog's own
 }

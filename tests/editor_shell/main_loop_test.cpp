@@ -392,3 +392,31 @@ TEST_F(MainLoop, LoadMapOnAPaintedMapAsksToSaveFirstThenOpensThePicker) {
   EXPECT_EQ(WallGrid(3, 4), -7);
   EXPECT_EQ(mouse_button(1), 0);
 }
+
+// ------------------------------------------------- a click or key belongs to the one loop open
+
+// Esc ends the turned copy's preview only: Height Setup stays open, and the click on its Done
+// closes it (writing the settings) without painting the cell under it.
+TEST_F(MainLoop, EscEndingHeightSetupsPreviewLeavesTheDialogToItsDone) {
+  using headless::AFTER_FRAMES;
+  TextureList(0) = {image_new(8, 8), "TEXTURES\\t.png"};
+  PaletteSelected = 0;
+  MainLoopPass();
+  ASSERT_LT(CurrentTexture, -1);
+  std::filesystem::remove("editor.ini");
+  QuickClick(CentreX(2), CentreY(2));             // "Wall Height"
+  headless::mouse(AFTER_FRAMES, 2, 455, 438, 1);  // the angle's upper arrow
+  headless::mouse(AFTER_FRAMES, 3, 455, 438, 0);
+  headless::mouse(AFTER_FRAMES, 5, 300, 472, 1);  // "View rotated texture"
+  headless::mouse(AFTER_FRAMES, 6, 300, 472, 0);
+  headless::key(AFTER_FRAMES, 6, 27);             // while the preview shows
+  headless::mouse(AFTER_FRAMES, 9, 340, 515, 1);  // "Done"
+  headless::mouse(AFTER_FRAMES, 10, 340, 515, 0);
+  for (int i = 0; i < 12; ++i) MainLoopPass();
+  EXPECT_TRUE(std::filesystem::exists("editor.ini"));
+  EXPECT_EQ(array_ubound(TextureList), 1);  // the turned copy
+  int painted = 0;
+  for (int y = WallGrid.lo2; y <= WallGrid.hi2; ++y)
+    for (int x = WallGrid.lo1; x <= WallGrid.hi1; ++x) painted += WallGrid(x, y) != 0;
+  EXPECT_EQ(painted, 0);
+}
