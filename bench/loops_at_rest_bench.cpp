@@ -63,6 +63,7 @@ void Run(benchmark::State& state, void (*loop)(), bool esc) {
   const std::string folder = Started(state);
   if (folder.empty()) return;
   for (auto _ : state) {
+    key_clear();  // the last run's Esc, which the list would take at once
     if (esc) EscAfterPasses();
     loop();
   }

@@ -385,7 +385,6 @@ void GridSetupDialog() {
   while (Frame(d) == FRAME_AGAIN) {
   }
   FreeImages(d);
-  WaitMouseRelease();  // the press on Done or Back is the dialog's own
 }
 
 std::string FormatNumber(float v, int16_t width) {

@@ -256,5 +256,4 @@ void HeightSetupDialog() {
   PassResult result = PASS_AGAIN;
   while (result == PASS_AGAIN) result = Pass(d);
   Close(d, result);
-  WaitMouseRelease();  // the press on Done or Back is the dialog's own
 }
