@@ -295,7 +295,10 @@ bool WarningBox(const GridDialog& d) {
     const PassInputs before = PassInputsNow();
     page_copy(LastFramePage, display_get());
     const std::string key = key_read();
-    if (key == "\x1b") break;
+    if (key == "\x1b") {
+      TakeKeyEventsThrough(27);
+      break;
+    }
     if (key == "\r") {
       yes = true;
       break;
@@ -364,7 +367,10 @@ FrameResult Frame(GridDialog& d) {
   SizeStep(d.width, d.widthAtOpen, WidthRow);
   SizeStep(d.height, d.heightAtOpen, HeightRow);
   ColourStep(d);
-  if (key_read() == "\x1b") return FRAME_CLOSE;
+  if (key_read() == "\x1b") {
+    TakeKeyEventsThrough(27);
+    return FRAME_CLOSE;
+  }
   if (DialogButton(DoneFrame, d.done, "Done")) {
     Done(d);
     return FRAME_CLOSE;

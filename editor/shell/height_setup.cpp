@@ -213,6 +213,7 @@ PassResult Pass(HeightDialog& d) {
   ResetAll(d);
   frame_display();
   const std::string key = key_read();
+  if (key == "\x1b") TakeKeyEventsThrough(27);
   if (key == "\x1b" || d.Done) return PASS_CLOSE;
   PassEnd(HeightPictureNow(d) == before, 0);
   return PASS_AGAIN;

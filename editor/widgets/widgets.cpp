@@ -16,6 +16,10 @@ void WaitMouseRelease() {
     if (!TakeMouseEvents()) input_wait();
 }
 
+void TakeKeyEventsThrough(int code) {
+  for (int event = key_hit(); event != 0 && event != code;) event = key_hit();
+}
+
 float SpinnerClick(int16_t x, int16_t y) {
   const int mx = mouse_x(), my = mouse_y();
   if (!(x <= mx && mx < x + 21 && y + 3 <= my && my < y + 32)) return 0;

@@ -420,3 +420,25 @@ TEST_F(MainLoop, EscEndingHeightSetupsPreviewLeavesTheDialogToItsDone) {
     for (int x = WallGrid.lo1; x <= WallGrid.hi1; ++x) painted += WallGrid(x, y) != 0;
   EXPECT_EQ(painted, 0);
 }
+
+// The Esc that closed a settings dialog is that dialog's own: the area menu opened next stays
+// open for its choice.
+TEST_F(MainLoop, TheEscThatClosedADialogDoesNotCloseTheNextAreaMenu) {
+  using headless::AFTER_FRAMES;
+  for (int button : {2, 9}) {  // "Wall Height", "Set Grid"
+    SCOPED_TRACE(button);
+    WallGrid(3, 3) = -7;
+    QuickClick(CentreX(button), CentreY(button));
+    headless::key(AFTER_FRAMES, 3, 27);
+    MainLoopPass();
+    // A right-button drag over cell (3, 3), then "Delete all in this area".
+    const int x = 23 + 25 * 3 - 12, y = 18 + 25 * 3 - 12;
+    headless::mouse(headless::NOW, 0, x, y, 2);
+    headless::mouse(AFTER_FRAMES, 1, x + 1, y + 1, 2);
+    headless::mouse(AFTER_FRAMES, 2, x + 1, y + 1, 0);
+    headless::mouse(AFTER_FRAMES, 4, x + 31, y + 1 + 10 + 8, 1);
+    headless::mouse(AFTER_FRAMES, 5, x + 31, y + 1 + 10 + 8, 0);
+    for (int i = 0; i < 4; ++i) MainLoopPass();
+    EXPECT_EQ(WallGrid(3, 3), 0);
+  }
+}
