@@ -228,6 +228,16 @@ void key_wait(double seconds) {
   wait_until(end, true);
 }
 
+// Only new input can end such a wait, so it sleeps on the window until some arrives, or a
+// second has passed.
+void input_wait() {
+  const long events = input_event_count();
+  input_pump();
+  if (input_event_count() != events) return;
+  backend().rest(REST_LONGEST);
+  input_pump();
+}
+
 float timer_seconds() {
   double t = std::fmod(backend().time_of_day(), SECONDS_PER_DAY);
   if (!(t >= 0)) t = 0;

@@ -390,6 +390,8 @@ int key_hit();
 int key_down(int code);  // code as key_hit gives it; -1 while held
 void key_clear();
 void key_wait(double seconds = -1);  // -1: until a key is pressed; the key stays to be read
+// A wait that only input can end (a held button's release): sleeps until input arrives.
+void input_wait();
 
 int mouse_poll();  // -1 when an event was taken, 0 when the queue is empty
 long mouse_taken_count();  // events mouse_poll has taken since start-up

@@ -2,6 +2,7 @@
 #include "editor/canvas/area_tools.h"
 #include "editor/model/model.h"
 #include "editor/widgets/editor_images.h"
+#include "editor/widgets/loop_rest.h"
 #include "editor/widgets/widgets.h"
 
 namespace {
@@ -72,6 +73,20 @@ bool DialogButton(Handle icon, int x, const char* caption) {
   return mouse_button(1) != 0;
 }
 
+// What a pass draws and does from, besides the mouse and the page's state.
+struct BlockPicture {
+  PassInputs inputs;
+  uint32_t values[6] = {};
+  bool operator==(const BlockPicture&) const = default;
+};
+
+BlockPicture BlockPictureNow(const BlockDialog& d) {
+  BlockPicture p;
+  p.inputs = PassInputsNow();
+  for (int i = 0; i < 6; ++i) p.values[i] = ValueBits(d.value[i]);
+  return p;
+}
+
 // The area is already cut to the grid.
 void ApplyHeights(const BlockDialog& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   for (int32_t y = y1; y <= y2; ++y)
@@ -101,8 +116,12 @@ void BlockHeightSetupDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   LoadButtonIcons(d);
   bool done = false;
   while (!done) {
+    const BlockPicture before = BlockPictureNow(d);
     page_copy(kBackdropPage, display_get());
     TakeMouseEvents();
+    // Keys typed here belong to the dialog, which takes none: kept, they would reach the map
+    // screen once it closes, and hold the dialog from resting meanwhile.
+    key_clear();
     DrawRows(d);
     for (int i = 0; i < 6; ++i) d.value[i] += SpinnerClick(450, static_cast<int16_t>(kRows[i].spinner_y));
     done = DialogButton(d.ok, 230, "Done");
@@ -113,6 +132,7 @@ void BlockHeightSetupDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       return;
     }
     frame_display();
+    if (!done) PassEnd(BlockPictureNow(d) == before, 0);
   }
   ApplyHeights(d, x1, y1, x2, y2);
   FreeImages(d);

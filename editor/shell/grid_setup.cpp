@@ -11,6 +11,7 @@
 #include "editor/widgets/dialog_images.h"
 #include "editor/widgets/dialog_rect.h"
 #include "editor/widgets/editor_images.h"
+#include "editor/widgets/loop_rest.h"
 #include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
@@ -68,6 +69,27 @@ struct GridDialog {
 };
 
 enum FrameResult { FRAME_AGAIN, FRAME_CLOSE };
+
+// What a frame draws and does from, besides the mouse and the page's state: the working
+// copies and the two settings the choosers edit in place.
+struct GridPicture {
+  PassInputs inputs;
+  uint32_t values[8] = {};
+  int16_t layersMode = 0;
+  uint32_t mouseMode = 0;
+  bool operator==(const GridPicture&) const = default;
+};
+
+GridPicture GridPictureNow(const GridDialog& d) {
+  GridPicture p;
+  p.inputs = PassInputsNow();
+  const float values[8] = {d.colour[0], d.colour[1], d.colour[2], d.width,
+                           d.height,    d.showGrid,  d.showComments, d.delay};
+  for (int i = 0; i < 8; ++i) p.values[i] = ValueBits(values[i]);
+  p.layersMode = LayersMode;
+  p.mouseMode = ValueBits(MouseMode);
+  return p;
+}
 
 float Toggled(float flag) { return flag == 0 ? 1.0f : 0.0f; }
 
@@ -270,9 +292,13 @@ bool WarningBox(const GridDialog& d) {
   page_copy(display_get(), LastFramePage);
   bool yes = false;
   for (;;) {
+    const PassInputs before = PassInputsNow();
     page_copy(LastFramePage, display_get());
     const std::string key = key_read();
-    if (key == "\x1b") break;
+    if (key == "\x1b") {
+      TakeKeyEventsThrough(27);
+      break;
+    }
     if (key == "\r") {
       yes = true;
       break;
@@ -284,6 +310,7 @@ bool WarningBox(const GridDialog& d) {
     }
     if (AnswerArea(WarningNo)) break;
     frame_display();
+    PassEnd(PassInputsNow() == before, 0);
   }
   ReleaseImage(icon);
   return yes;
@@ -329,6 +356,7 @@ bool DialogButton(const DialogRect& frame, Handle icon, const char* caption) {
 }
 
 FrameResult Frame(GridDialog& d) {
+  const GridPicture before = GridPictureNow(d);
   page_copy(BackdropPage, display_get());
   TakeMouseEvents();
   ChooseLayersMode(385, 455);
@@ -339,7 +367,10 @@ FrameResult Frame(GridDialog& d) {
   SizeStep(d.width, d.widthAtOpen, WidthRow);
   SizeStep(d.height, d.heightAtOpen, HeightRow);
   ColourStep(d);
-  if (key_read() == "\x1b") return FRAME_CLOSE;
+  if (key_read() == "\x1b") {
+    TakeKeyEventsThrough(27);
+    return FRAME_CLOSE;
+  }
   if (DialogButton(DoneFrame, d.done, "Done")) {
     Done(d);
     return FRAME_CLOSE;
@@ -347,6 +378,7 @@ FrameResult Frame(GridDialog& d) {
   if (DialogButton(BackFrame, d.back, "Back")) return FRAME_CLOSE;
   page_copy(display_get(), LastFramePage);
   frame_display();
+  PassEnd(GridPictureNow(d) == before, 0);
   return FRAME_AGAIN;
 }
 

@@ -10,6 +10,7 @@
 #include "editor/widgets/dialog_images.h"
 #include "editor/widgets/dialog_rect.h"
 #include "editor/widgets/editor_images.h"
+#include "editor/widgets/loop_rest.h"
 #include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
@@ -61,6 +62,22 @@ struct HeightDialog {
 };
 
 enum PassResult { PASS_AGAIN, PASS_CLOSE, PASS_BACK };
+
+// What a pass draws and does from, besides the mouse and the page's state.
+struct HeightPicture {
+  PassInputs inputs;
+  uint32_t values[HeightRows] = {};
+  uint32_t RotationAngle = 0;
+  bool operator==(const HeightPicture&) const = default;
+};
+
+HeightPicture HeightPictureNow(const HeightDialog& d) {
+  HeightPicture p;
+  p.inputs = PassInputsNow();
+  for (int i = 0; i < HeightRows; ++i) p.values[i] = ValueBits(*Rows[i].value);
+  p.RotationAngle = ValueBits(d.RotationAngle);
+  return p;
+}
 
 
 void SetDefaults(HeightDialog& d) {
@@ -168,6 +185,12 @@ void ViewRotated(const HeightDialog& d) {
   image_put_scaled(d.RotatedTexture, 0, 0, image_width(screen), image_height(screen));
   frame_display();
   key_wait(2);
+  // The preview is a wait of its own: the key that ends it and the clicks made while it
+  // shows belong to it, so the dialog acts on none of them (an Esc would close it).
+  key_clear();
+  while (TakeMouseEvents()) {
+  }
+  WaitMouseRelease();
 }
 
 void ResetAll(HeightDialog& d) {
@@ -177,6 +200,7 @@ void ResetAll(HeightDialog& d) {
 }
 
 PassResult Pass(HeightDialog& d) {
+  const HeightPicture before = HeightPictureNow(d);
   page_copy(BackdropPage, display_get());
   TakeMouseEvents();
   DrawRows(d);
@@ -189,7 +213,10 @@ PassResult Pass(HeightDialog& d) {
   ResetAll(d);
   frame_display();
   const std::string key = key_read();
-  return key == "\x1b" || d.Done ? PASS_CLOSE : PASS_AGAIN;
+  if (key == "\x1b") TakeKeyEventsThrough(27);
+  if (key == "\x1b" || d.Done) return PASS_CLOSE;
+  PassEnd(HeightPictureNow(d) == before, 0);
+  return PASS_AGAIN;
 }
 
 // The turned copy joins the texture list only once its file is written: a list entry

@@ -5,6 +5,7 @@
 
 #include "editor/model/model.h"
 #include "editor/shell/settings_dialogs.h"
+#include "editor/widgets/loop_rest.h"
 #include "editor/widgets/widgets.h"
 #include "platform/platform.h"
 
@@ -50,6 +51,18 @@ bool PointerIn(float x1, float y1, float x2, float y2) {
   return InRect(static_cast<float>(mouse_x()), static_cast<float>(mouse_y()), x1, y1, x2, y2) != 0;
 }
 
+// What a pass of the open list draws and does from, besides the mouse and the page's state.
+struct ListPicture {
+  PassInputs inputs;
+  uint32_t value = 0;
+  bool closing = false;
+  bool operator==(const ListPicture&) const = default;
+};
+
+ListPicture ListPictureNow(const Chooser& c, bool closing) {
+  return {PassInputsNow(), ValueBits(Value(c)), closing};
+}
+
 void RunList(const Chooser& c, int x, int y) {
   key_clear();
   delay(0.3);
@@ -58,6 +71,7 @@ void RunList(const Chooser& c, int x, int y) {
   bool done = false;
   std::string key;
   while (!done && key != "\r") {
+    const ListPicture before = ListPictureNow(c, false);
     page_copy(ListBackdropPage, display_get());
     box_fill(x - 5, y - 10, x + c.span + 1, y + 20 * c.count, color_background_get());
     box_draw(x - 5, y - 10, x + c.span + 1, y + 20 * c.count, White);
@@ -79,7 +93,7 @@ void RunList(const Chooser& c, int x, int y) {
       done = mouse_button(1) != 0;
     }
     frame_display();
-    frame_limit(50);
+    PassEnd(ListPictureNow(c, done || key == "\r") == before, 50);
   }
   // The press that took the entry must not reach the dialog's buttons under the list.
   WaitMouseRelease();

@@ -3,14 +3,21 @@
 #include <algorithm>
 
 #include "editor/model/model.h"
+#include "editor/widgets/loop_rest.h"
 #include "platform/platform.h"
 
 float InRect(float x, float y, float x1, float y1, float x2, float y2) {
   return x1 < x && x < x2 && y1 < y && y < y2 ? 1.0f : 0.0f;
 }
 
+// Only an event can end the wait: between events it sleeps.
 void WaitMouseRelease() {
-  while (mouse_button(1) != 0) TakeMouseEvents();
+  while (mouse_button(1) != 0)
+    if (!TakeMouseEvents()) input_wait();
+}
+
+void TakeKeyEventsThrough(int code) {
+  for (int event = key_hit(); event != 0 && event != code;) event = key_hit();
 }
 
 float SpinnerClick(int16_t x, int16_t y) {
@@ -49,6 +56,19 @@ std::string PaddedItem(const std::string& item, int w) {
   return item + std::string(blanks > 0 ? static_cast<size_t>(blanks) : 0, ' ');
 }
 
+// What a pass of the list draws and does from, besides the mouse and the page's state.
+struct ListPicture {
+  PassInputs inputs;
+  int sel;
+  bool armed;
+  uint32_t result;
+  bool operator==(const ListPicture&) const = default;
+};
+
+ListPicture ListPictureNow(int sel, bool armed, float result) {
+  return {PassInputsNow(), sel, armed, ValueBits(result)};
+}
+
 }  // namespace
 
 float PopupMenu(const Array1<std::string>& items, int16_t x, int16_t y) {
@@ -64,6 +84,7 @@ float PopupMenu(const Array1<std::string>& items, int16_t x, int16_t y) {
   // made while the list is open counts.
   bool armed = mouse_button(1) == 0;
   for (;;) {
+    const ListPicture before = ListPictureNow(sel, armed, result);
     const int event = key_hit();
     if (result != 0) break;
     if (event == 27) {
@@ -106,6 +127,7 @@ float PopupMenu(const Array1<std::string>& items, int16_t x, int16_t y) {
     }
     if (escaped) break;
     frame_display();
+    PassEnd(ListPictureNow(sel, armed, result) == before, 0);
   }
   WaitMouseRelease();
   return result;

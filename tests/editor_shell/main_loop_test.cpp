@@ -392,3 +392,53 @@ TEST_F(MainLoop, LoadMapOnAPaintedMapAsksToSaveFirstThenOpensThePicker) {
   EXPECT_EQ(WallGrid(3, 4), -7);
   EXPECT_EQ(mouse_button(1), 0);
 }
+
+// ------------------------------------------------- a click or key belongs to the one loop open
+
+// Esc ends the turned copy's preview only: Height Setup stays open, and the click on its Done
+// closes it (writing the settings) without painting the cell under it.
+TEST_F(MainLoop, EscEndingHeightSetupsPreviewLeavesTheDialogToItsDone) {
+  using headless::AFTER_FRAMES;
+  TextureList(0) = {image_new(8, 8), "TEXTURES\\t.png"};
+  PaletteSelected = 0;
+  MainLoopPass();
+  ASSERT_LT(CurrentTexture, -1);
+  std::filesystem::remove("editor.ini");
+  QuickClick(CentreX(2), CentreY(2));             // "Wall Height"
+  headless::mouse(AFTER_FRAMES, 2, 455, 438, 1);  // the angle's upper arrow
+  headless::mouse(AFTER_FRAMES, 3, 455, 438, 0);
+  headless::mouse(AFTER_FRAMES, 5, 300, 472, 1);  // "View rotated texture"
+  headless::mouse(AFTER_FRAMES, 6, 300, 472, 0);
+  headless::key(AFTER_FRAMES, 6, 27);             // while the preview shows
+  headless::mouse(AFTER_FRAMES, 9, 340, 515, 1);  // "Done"
+  headless::mouse(AFTER_FRAMES, 10, 340, 515, 0);
+  for (int i = 0; i < 12; ++i) MainLoopPass();
+  EXPECT_TRUE(std::filesystem::exists("editor.ini"));
+  EXPECT_EQ(array_ubound(TextureList), 1);  // the turned copy
+  int painted = 0;
+  for (int y = WallGrid.lo2; y <= WallGrid.hi2; ++y)
+    for (int x = WallGrid.lo1; x <= WallGrid.hi1; ++x) painted += WallGrid(x, y) != 0;
+  EXPECT_EQ(painted, 0);
+}
+
+// The Esc that closed a settings dialog is that dialog's own: the area menu opened next stays
+// open for its choice.
+TEST_F(MainLoop, TheEscThatClosedADialogDoesNotCloseTheNextAreaMenu) {
+  using headless::AFTER_FRAMES;
+  for (int button : {2, 9}) {  // "Wall Height", "Set Grid"
+    SCOPED_TRACE(button);
+    WallGrid(3, 3) = -7;
+    QuickClick(CentreX(button), CentreY(button));
+    headless::key(AFTER_FRAMES, 3, 27);
+    MainLoopPass();
+    // A right-button drag over cell (3, 3), then "Delete all in this area".
+    const int x = 23 + 25 * 3 - 12, y = 18 + 25 * 3 - 12;
+    headless::mouse(headless::NOW, 0, x, y, 2);
+    headless::mouse(AFTER_FRAMES, 1, x + 1, y + 1, 2);
+    headless::mouse(AFTER_FRAMES, 2, x + 1, y + 1, 0);
+    headless::mouse(AFTER_FRAMES, 4, x + 31, y + 1 + 10 + 8, 1);
+    headless::mouse(AFTER_FRAMES, 5, x + 31, y + 1 + 10 + 8, 0);
+    for (int i = 0; i < 4; ++i) MainLoopPass();
+    EXPECT_EQ(WallGrid(3, 3), 0);
+  }
+}

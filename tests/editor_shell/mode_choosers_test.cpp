@@ -167,7 +167,7 @@ TEST_F(ModeChooserTest, LongPressOnTheArrowTakesRowZeroAndReturnsWithTheButtonUp
   EXPECT_EQ(LayersMode, 0);
   EXPECT_EQ(headless::frames().size(), 1u);  // closed in the list's first pass
   EXPECT_EQ(mouse_button(1), 0);
-  EXPECT_NEAR(headless::clock(), 0.3, 1e-9);
+  EXPECT_NEAR(headless::frames()[0].time, 0.3, 1e-9);  // shown after the opening pause
 }
 
 TEST_F(ModeChooserTest, ClickOnARowClosesOnlyOnceTheButtonIsUp) {
@@ -180,7 +180,9 @@ TEST_F(ModeChooserTest, ClickOnARowClosesOnlyOnceTheButtonIsUp) {
   EXPECT_EQ(mouse_button(1), 0);
 }
 
+// While the user acts (here a key held down) the list runs pass after pass, at its limit.
 TEST_F(ModeChooserTest, ListIsLimitedToFiftyPassesASecond) {
+  headless::key_hold(headless::NOW, 0, 0, 42, true);  // Shift
   OpenWithPointerAway(Layers);
   KeyAt(50, 13);
   Run(Layers);
