@@ -2,31 +2,10 @@
 // until something happens instead of waking every few milliseconds to look.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "editor_e2e/editor_on_display.h"
 
 namespace editor_e2e {
 namespace {
-
-// How often the threads of a process have stopped running: slept (voluntary) or been put
-// aside (involuntary). A busy machine runs a sleeping program no more often, so the count
-// can only come out lower there.
-long ContextSwitches(pid_t pid) {
-  long total = 0;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.starts_with("voluntary_ctxt_switches:") ||
-          line.starts_with("nonvoluntary_ctxt_switches:"))
-        total += std::stol(line.substr(line.find(':') + 1));
-  }
-  return total;
-}
 
 class EditorAtRest : public EditorOnDisplay {};
 
@@ -37,18 +16,36 @@ class EditorAtRest : public EditorOnDisplay {};
 TEST_F(EditorAtRest, WakesAtMostTwentyFiveTimesASecond) {
   ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
   Tool({"xdotool", "mousemove", "300", "300"});
-  constexpr double Window = 2.0;
-  constexpr long MostPerSecond = 25;
-  long fewest = -1;
-  const double end = display_test::now() + display_test::PATIENCE;
-  while (display_test::now() < end) {
-    const long before = ContextSwitches(editor_.pid);
-    display_test::pause(Window);
-    const long woken = ContextSwitches(editor_.pid) - before;
-    if (fewest < 0 || woken < fewest) fewest = woken;
-    if (fewest <= static_cast<long>(MostPerSecond * Window)) break;
+  constexpr double MostPerSecond = 25;
+  EXPECT_LE(display_test::fewest_wakeups(editor_.pid, MostPerSecond), MostPerSecond)
+      << "wake-ups a second";
+}
+
+// The same for screens the editor opens over the map: each dialog's own loop sleeps too, and a
+// loop that spins without sleeping (which wakes seldom) is told apart by its share of a core.
+// The pointer rests inside the box, away from anything that lights up under it.
+TEST_F(EditorAtRest, EachDialogLeftAloneSleeps) {
+  struct State {
+    const char* name;
+    Button button;
+    bool (*shown)(const Shot&);
+  };
+  const State states[] = {{"Grid Setup", SetGrid, GridSetupShown},
+                          {"Save MAP as:", SaveMap, NameEntryShown},
+                          {"the file picker", AddTexture, PickerShown},
+                          {"Save work and exit?", Quit, QuitQuestionShown}};
+  constexpr double MostPerSecond = 25, MostShare = 0.1;
+  for (const State& st : states) {
+    SCOPED_TRACE(st.name);
+    ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+    ClickButton(st.button.x, st.button.y);
+    ASSERT_TRUE(WaitFor(st.shown)) << "the screen opens";
+    MouseTo(520, 560);
+    EXPECT_LE(display_test::fewest_wakeups(editor_.pid, MostPerSecond), MostPerSecond)
+        << "wake-ups a second";
+    EXPECT_LE(display_test::least_cpu_share(editor_.pid, MostShare), MostShare) << "of a core";
+    display_test::kill_child(editor_);
   }
-  EXPECT_LE(fewest, static_cast<long>(MostPerSecond * Window)) << "wake-ups in " << Window << " s";
 }
 
 }  // namespace editor_e2e
