@@ -4,7 +4,10 @@
 // box can draw it again without the program's help. A frame identical to the one the
 // window already shows (its page and its 3-D triangles) is not handed to GL again: with a
 // software rasteriser, drawing and swapping an unchanged frame is most of what an idle
-// program costs.
+// program costs. A frame that differs from the one shown in a part only (a text cursor's
+// turn) sends only that part: its rows and columns go up into the page texture, are drawn
+// into the back buffer within a scissor and copied to the window, where the platform copies
+// part of a back buffer; the whole window is drawn and swapped otherwise.
 #include "platform/image_store.h"
 #include "platform/window/internal.h"
 
@@ -56,6 +59,16 @@ struct Scene {
   std::vector<uint32_t> shown;
   uint64_t shown_version = 0;  // the page's version when `shown` was taken from it
   std::vector<Triangle3D> shown_triangles;
+  // The window's size when the whole scene was last drawn into it: a part alone is drawn only
+  // into a window of that size, whose other pixels then show the page shown.
+  int drawn_w = 0, drawn_h = 0;
+  int copy_sub_buffer = -1;  // whether the platform copies part of a back buffer; -1 not asked
+  void (*copy_part)(Display*, GLXDrawable, int, int, int, int) = nullptr;
+};
+
+// The pixels of the page that differ from the page shown: columns x0..x1, rows y0..y1.
+struct Change {
+  int x0, y0, x1, y1;
 };
 
 Scene scene;
@@ -162,6 +175,20 @@ void page_upload(const uint32_t* pixels, int w, int h) {
   scene.page_filled = true;
 }
 
+// Only the changed rectangle of a page whose texture holds the page shown.
+void page_upload_part(const uint32_t* pixels, int w, const Change& c) {
+  glBindTexture(GL_TEXTURE_2D, scene.page);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, c.x0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, c.y0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, c.x0, c.y0, c.x1 - c.x0 + 1, c.y1 - c.y0 + 1, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
 bool frame_has_3d(const FrameView& frame) {
   return frame.layered && frame.triangles != nullptr && !frame.triangles->empty();
 }
@@ -192,6 +219,27 @@ bool frame_shown(const FrameView& frame) {
     return false;
   scene.shown_version = frame.version;
   return true;
+}
+
+// Where a page of the size shown differs from the page shown, found in one pass over its rows;
+// false when nowhere.
+bool change_find(const FrameView& frame, Change& c) {
+  const int w = frame.width, h = frame.height;
+  const size_t row_bytes = size_t(w) * sizeof(uint32_t);
+  c = {w, h, -1, -1};
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* now = frame.pixels + size_t(y) * w;
+    const uint32_t* was = scene.shown.data() + size_t(y) * w;
+    if (std::memcmp(now, was, row_bytes) == 0) continue;
+    int left = 0, right = w - 1;
+    while (now[left] == was[left]) ++left;
+    while (now[right] == was[right]) --right;
+    c.x0 = std::min(c.x0, left);
+    c.x1 = std::max(c.x1, right);
+    c.y0 = std::min(c.y0, y);
+    c.y1 = y;
+  }
+  return c.y1 >= 0;
 }
 
 void frame_remember(const FrameView& frame) {
@@ -320,6 +368,71 @@ void show() {
   glutSetWindow(s.id);
   window::scene_draw();
   glutSwapBuffers();
+  scene.drawn_w = s.win_w;
+  scene.drawn_h = s.win_h;
+}
+
+// Asked once a context: Mesa's software renderer has it, and then a part of the back
+// buffer reaches the window without the whole page going to the server.
+bool part_copier() {
+  if (scene.copy_sub_buffer >= 0) return scene.copy_sub_buffer == 1;
+  scene.copy_sub_buffer = 0;
+  Display* display = glXGetCurrentDisplay();
+  if (display == nullptr) return false;
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (extensions == nullptr || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return false;
+  scene.copy_part = reinterpret_cast<void (*)(Display*, GLXDrawable, int, int, int, int)>(
+      glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+  scene.copy_sub_buffer = scene.copy_part != nullptr ? 1 : 0;
+  return scene.copy_sub_buffer == 1;
+}
+
+// A part of the page alone can be shown when the window shows the page shown, alone, at the
+// size it was last drawn in whole, and the new frame is a page alone of that size.
+bool part_showable(const FrameView& frame) {
+  auto& s = state();
+  return !scene.shown.empty() && !frame.layered && !scene.layered &&
+         scene.shown_triangles.empty() && frame.width == scene.page_w &&
+         frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
+         s.win_w == scene.drawn_w && s.win_h == scene.drawn_h && s.win_w > 0 && s.win_h > 0 &&
+         part_copier();
+}
+
+// The window pixels that show the changed page pixels, with a pixel more on every side for
+// the rounding of a stretched page; drawn within a scissor and copied to the window. The
+// back buffer's other pixels are never copied, whatever a swap left in them.
+void show_part(const Change& c) {
+  auto& s = state();
+  const int64_t pw = scene.page_w, ph = scene.page_h, ww = s.win_w, wh = s.win_h;
+  int left = std::max<int64_t>(0, c.x0 * ww / pw - 1);
+  int right = std::min<int64_t>(ww, ((c.x1 + 1) * ww + pw - 1) / pw + 1);
+  int top = std::max<int64_t>(0, c.y0 * wh / ph - 1);
+  int bottom = std::min<int64_t>(wh, ((c.y1 + 1) * wh + ph - 1) / ph + 1);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(left, int(wh) - bottom, right - left, bottom - top);
+  window::scene_draw();
+  glDisable(GL_SCISSOR_TEST);
+  scene.copy_part(glXGetCurrentDisplay(), glXGetCurrentDrawable(), left, int(wh) - bottom,
+                  right - left, bottom - top);
+}
+
+// A page alone that differs from the one shown in a part: only that part goes to GL and the
+// window. False when the frame needs the whole way (or is shown already: then true).
+bool present_part(const FrameView& frame) {
+  if (!part_showable(frame)) return false;
+  if (frame.version != 0 && frame.version == scene.shown_version) return true;
+  Change c{};
+  scene.shown_version = frame.version;
+  if (!change_find(frame, c)) return true;
+  glutSetWindow(state().id);
+  page_upload_part(frame.pixels, frame.width, c);
+  for (int y = c.y0; y <= c.y1; ++y) {
+    const size_t row = size_t(y) * size_t(frame.width);
+    std::memcpy(scene.shown.data() + row + c.x0, frame.pixels + row + c.x0,
+                size_t(c.x1 - c.x0 + 1) * sizeof(uint32_t));
+  }
+  show_part(c);
+  return true;
 }
 
 // A frame of another size than the screen's: the window follows it.
@@ -345,7 +458,7 @@ void present_frame(const FrameView& frame) {
   if (s.box_active || !window_ensure()) return;
   s.auto_display = false;
   first_frame_wait();
-  if (s.id == 0 || frame_shown(frame)) return;
+  if (s.id == 0 || present_part(frame) || frame_shown(frame)) return;
   glutSetWindow(s.id);
   page_upload(frame.pixels, frame.width, frame.height);
   frame_remember(frame);
@@ -423,6 +536,9 @@ void scene_forget() {
   scene.runs.clear();
   scene.shown.clear();
   scene.shown_triangles.clear();
+  scene.drawn_w = scene.drawn_h = 0;
+  scene.copy_sub_buffer = -1;
+  scene.copy_part = nullptr;
 }
 
 // Presenting never waits for the display's refresh.

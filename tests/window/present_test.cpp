@@ -2,7 +2,11 @@
 // reach the program from a loop that presents nothing, close requests, the text screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "display_support.h"
@@ -129,6 +133,106 @@ TEST_F(WindowPresent, EveryFrameShowsAfterAStretchOfIdenticalOnes) {
   }
   xdotool({"key", "q"});
   EXPECT_EQ(wait_exit(child), 0);
+}
+
+// The page a program presented, as it wrote it: 0xRRGGBB a pixel.
+struct Page {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+};
+
+Page page_read(const std::string& file) {
+  Page page;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return page;
+  uint32_t size[2] = {0, 0};
+  if (std::fread(size, sizeof(uint32_t), 2, f) == 2 && size[0] <= 4096 && size[1] <= 4096) {
+    std::vector<uint32_t> rgb(size_t(size[0]) * size[1]);
+    if (std::fread(rgb.data(), sizeof(uint32_t), rgb.size(), f) == rgb.size()) {
+      page.width = int(size[0]);
+      page.height = int(size[1]);
+      page.rgb = std::move(rgb);
+    }
+  }
+  std::fclose(f);
+  return page;
+}
+
+// How many pixels of the window differ from the page, and the first of them.
+struct Difference {
+  long count = 0;
+  int x = -1, y = -1;
+  uint32_t shown = 0, presented = 0;
+};
+
+Difference page_difference(const Shot& shot, const Geometry& g, const Page& page) {
+  Difference d;
+  if (shot.width == 0 || g.width != page.width || g.height != page.height) {
+    d.count = -1;
+    return d;
+  }
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      uint32_t presented = page.rgb[size_t(y) * page.width + x];
+      uint32_t shown = shot.at(g.x + x, g.y + y);
+      if (shown == presented) continue;
+      if (d.count++ == 0) d = {1, x, y, shown, presented};
+    }
+  return d;
+}
+
+// A frame that differs from the one shown in a part may be put on the screen by that part
+// alone: whatever the part, and after an exposure or a change of size, the window shows
+// every pixel of the page presented.
+TEST_F(WindowPresent, EveryPartOfAChangedPageShows) {
+  char folder_name[] = "/tmp/present_parts_XXXXXX";
+  ASSERT_NE(mkdtemp(folder_name), nullptr);
+  const std::string folder = folder_name, file = folder + "/page";
+  child = spawn({program_path("window_probe"), "parts", file});
+  std::string line;
+  ASSERT_TRUE(read_line(child, line)) << stderr_text(child);
+  ASSERT_EQ(line, "ready");
+  window = window_find("window_probe");
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(read_line(child, line));
+  ASSERT_EQ(line, "full");
+
+  struct Step {
+    const char* key;  // "" for an exposure
+    const char* report;
+  } steps[] = {
+      {nullptr, "full"},       {"s", "small"},   {"a", "topleft"},    {"z", "bottomright"},
+      {"s", "small"},          {"", "exposed"},  {"e", "edges"},      {"w", "whole"},
+      {"s", "small"},          {"x", "same"},    {"r", "resized"},    {"s", "small"},
+      {"a", "topleft"},        {"", "exposed"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.report);
+    if (step.key != nullptr && *step.key != 0) {
+      Geometry now = window_geometry(window);
+      xdotool({"mousemove", std::to_string(now.x + now.width / 2),
+               std::to_string(now.y + now.height / 2), "key", step.key});
+      ASSERT_TRUE(read_line(child, line));
+      ASSERT_EQ(line, step.report);
+    } else if (step.key != nullptr) {
+      cover_and_uncover();
+    }
+    Page page = page_read(file);
+    ASSERT_GT(page.width, 0);
+    Geometry g;
+    auto equal = [&](const Shot& s) {
+      g = window_geometry(window);
+      return page_difference(s, g, page).count == 0;
+    };
+    Shot shot = screenshot_until(equal);
+    Difference d = page_difference(shot, g, page);
+    EXPECT_EQ(d.count, 0) << "first at " << d.x << "," << d.y << ": shows " << std::hex << d.shown
+                          << " for " << d.presented;
+  }
+  xdotool({"key", "q"});
+  EXPECT_EQ(wait_exit(child), 0);
+  std::remove(file.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST_F(WindowPresent, DrawingShowsOnlyWhenPresentedOrInAutomaticDisplay) {

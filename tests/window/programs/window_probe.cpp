@@ -14,11 +14,19 @@
 //                  or back ("green", "red"); "a" draws a blue square in automatic display
 //                  ("auto"); "f" then takes the square away and presents a frame equal to the
 //                  one before "a" ("presented")
+//   parts FILE     presents a page of many colours ("full"), then a change for each key:
+//                  "s" a small block in the middle ("small"), "a" the top left pixel
+//                  ("topleft"), "z" the bottom right one ("bottomright"), "e" the right
+//                  column and the bottom row ("edges"), "w" every pixel ("whole"), "r" a page
+//                  of another size ("resized"), "x" nothing ("same"); after each present the page
+//                  is written to FILE (width, height, then 0xRRGGBB a pixel, as 32-bit numbers)
 //   rest           presents once, then rests (frame_rest) pass after pass without presenting
 //                  again, until "q" is typed: what the window shows from then on is the
 //                  backend's own doing
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -38,6 +46,76 @@ void screen_open() {
   box_fill(500, 100, 599, 199, rgb_pack(0, 0, 255));
   box_fill(0, 700, 1023, 767, rgb_pack(200, 200, 200));
   pixel_set(700, 300, rgb_pack(255, 255, 255));
+}
+
+// Every pixel its own colour, shifted by `seed`: a part drawn out of place shows.
+void page_paint(int seed) {
+  Handle page = display_get();
+  int w = image_width(page), h = image_height(page);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pixel_set(x, y, rgb_pack((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255));
+}
+
+void page_write(const std::string& file) {
+  Handle page = display_get();
+  int w = image_width(page), h = image_height(page);
+  std::vector<uint32_t> words{uint32_t(w), uint32_t(h)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) words.push_back(pixel_get(page, x, y) & 0xFFFFFF);
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(words.data(), sizeof(uint32_t), words.size(), f);
+  std::fclose(f);
+}
+
+void parts_loop(const std::string& file) {
+  Handle resized = 0;
+  page_paint(0);
+  frame_display();
+  page_write(file);
+  say("full");
+  for (;;) {
+    frame_rest(20);
+    while (mouse_poll()) {
+    }
+    std::string key = key_read();
+    if (key.empty()) continue;
+    if (key == "q") break;
+    Handle page = display_get();
+    int w = image_width(page), h = image_height(page);
+    std::string report;
+    if (key == "s") {
+      for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 3; ++x) pixel_set(w / 2 + x, h / 2 + y, rgb_pack(255, y * 18, x * 100));
+      report = "small";
+    } else if (key == "a") {
+      pixel_set(0, 0, rgb_pack(255, 255, 255));
+      report = "topleft";
+    } else if (key == "z") {
+      pixel_set(w - 1, h - 1, rgb_pack(255, 255, 255));
+      report = "bottomright";
+    } else if (key == "e") {
+      for (int y = 0; y < h; ++y) pixel_set(w - 1, y, rgb_pack(0, 255, y & 255));
+      for (int x = 0; x < w; ++x) pixel_set(x, h - 1, rgb_pack(x & 255, 0, 255));
+      report = "edges";
+    } else if (key == "w") {
+      page_paint(77);
+      report = "whole";
+    } else if (key == "r" && resized == 0) {
+      resized = image_new(640, 480);
+      screen_set(resized);
+      page_paint(5);
+      report = "resized";
+    } else if (key == "x") {
+      report = "same";
+    } else {
+      continue;
+    }
+    frame_display();
+    page_write(file);
+    say(report);
+  }
 }
 
 void input_loop() {
@@ -152,6 +230,8 @@ int main(int argc, char** argv) {
     while (key_read() != "q") delay(0.01);
   } else if (mode == "repeat") {
     repeat_loop();
+  } else if (mode == "parts") {
+    parts_loop(argc > 2 ? argv[2] : "page");
   } else if (mode == "rest") {
     for (;;) {
       frame_rest(20);
