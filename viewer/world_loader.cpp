@@ -37,16 +37,16 @@ void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   error_batch_begin("Textures");
   for (int k = 1; k <= n; ++k) {
     if (MapEntryIsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
-    error_batch_item(MapTextureFileName(layout.Entries[static_cast<size_t>(k - 1)].Name));
+    const std::string name = MapTextureFileName(layout.Entries[static_cast<size_t>(k - 1)].Name);
+    error_batch_item(name);
     if (!held) {
       if (!folder_hold(ViewerTextureFolder, scratch, HOLD_REAL)) break;
       held = true;
       held_list(scratch);  // where it cannot be listed, each name is asked for by itself
     }
-    const std::string& name = layout.Entries[static_cast<size_t>(k - 1)].Name;
     std::vector<uint8_t> bytes;
     if (!MapFileReadTexture(file, layout, k - 1, bytes)) continue;  // cut: the map's report
-    if (held_file_write_new(scratch, MapTextureFileName(name), bytes.data(), bytes.size(), true) ==
+    if (held_file_write_new(scratch, name, bytes.data(), bytes.size(), true) ==
         NEW_FILE_MADE)
       table(k) = LoadTextureBytes(bytes);
   }

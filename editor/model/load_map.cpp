@@ -171,10 +171,11 @@ std::vector<TextureEntry> LoadTextures(int file, const MapLayout& m) {
   for (size_t k = 0; k < loaded.size() && folder.Descriptor >= 0; ++k) {
     // An empty slot stays one, so that the map saves again as it was.
     if (MapEntryIsEmptySlot(m.Entries[k])) continue;
-    error_batch_item(MapTextureFileName(m.Entries[k].Name));
+    const std::string name = MapTextureFileName(m.Entries[k].Name);
+    error_batch_item(name);
     if (!MapFileReadTexture(file, m, static_cast<int>(k), bytes)) continue;
     TextureEntry& e = loaded[k];
-    e.FilePath = PlaceTexture(folder, chains, MapTextureFileName(m.Entries[k].Name), bytes);
+    e.FilePath = PlaceTexture(folder, chains, name, bytes);
     if (!e.FilePath.empty()) e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
   }
   folder_release(folder);

@@ -3,10 +3,6 @@
 PassInputs PassInputsNow() {
   PassInputs p;
   p.mouseTaken = mouse_taken_count();
-  p.foreground = color_foreground_get();
-  p.background = color_background_get();
-  p.font = font_get();
-  p.printMode = print_mode_get();
   return p;
 }
 

@@ -1,7 +1,7 @@
 // How the editor's own modal loops rest. A loop's pass draws from its own values, the mouse
-// events taken and the page's drawing state. A pass that left all of them as it found them
-// draws the same picture as the next one would, so the loop may sleep until input arrives or
-// a deadline comes (frame_rest). A pass that changed any of them is followed by the next at
+// events taken and the page's drawing state (which frame_rest watches). A pass that left all
+// of them as it found them draws the same picture as the next one would, so the loop may sleep
+// until input arrives or a deadline comes (frame_rest). A pass that changed any of them is followed by the next at
 // the loop's own pace, so that the change shows as soon as it would without rest.
 #pragma once
 
@@ -12,12 +12,10 @@
 
 // What every loop's picture draws from besides the loop's own values. A loop opened inside
 // the pass (a list, a question) shows in the count of mouse events taken: it was opened by
-// a press and returns after the release.
+// a press and returns after the release. The page's drawing state is not kept here: frame_rest
+// itself never rests after a pass that left it changed.
 struct PassInputs {
   long mouseTaken = 0;
-  Color foreground = 0, background = 0;
-  Handle font = 0;
-  int printMode = 0;
   bool operator==(const PassInputs&) const = default;
 };
 PassInputs PassInputsNow();
