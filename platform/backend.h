@@ -77,6 +77,8 @@ int regular_file_open_at(int folder, const std::string& entry, int flags, unsign
 // Test seams of the held folders (held_folder.cpp). The move that refuses an existing target
 // answers as on a file system that lacks it (EINVAL), so that the way round it is taken.
 void held_rename_refused_set(bool on);
+// Second names for a file (hard links) answer as on a file system that makes none (EPERM).
+void held_link_refused_set(bool on);
 // A step run after each file held_file_write_new or held_file_create_new makes, with the
 // entry's name, so that a test can change the folder (swap its name for a link, put an entry
 // where a file is to go) between one step of a load or save and the next.

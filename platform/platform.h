@@ -201,7 +201,8 @@ bool held_file_read(const HeldFolder& folder, const std::string& entry, std::vec
 // Moves `from` to the name `to` only when no entry stands there by the move itself: an entry
 // under `to`, whatever any earlier look said, is never replaced (false, both left as they were).
 // A file system that refuses such a move gets a second name made for the file, then the first
-// removed.
+// removed; one that makes no second name either gets a plain move, made only when the name is
+// found free just before it.
 bool held_rename_new(HeldFolder& folder, const std::string& from, const std::string& to);
 // Removes the entry itself (a link, never what it leads to; never a folder). False, raising
 // nothing, when it could not be removed.

@@ -20,6 +20,7 @@
 namespace {
 
 bool rename_refused = false;
+bool link_refused = false;
 std::function<void(const std::string&)> write_step;
 
 constexpr int kHoldFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -78,6 +79,8 @@ void held_note(HeldFolder& folder, const std::string& entry) {
 }
 
 void held_rename_refused_set(bool on) { rename_refused = on; }
+
+void held_link_refused_set(bool on) { link_refused = on; }
 
 void held_step_run(const std::string& entry) {
   if (write_step) write_step(entry);
@@ -234,15 +237,45 @@ bool held_file_read(const HeldFolder& folder, const std::string& entry, std::vec
   return whole;
 }
 
+namespace {
+
+// The file system has no move that refuses an existing target (several FUSE file systems).
+bool lacks_no_replace_move(int error) { return error == EINVAL || error == ENOSYS; }
+// The file system makes no second name for a file.
+bool lacks_links(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+
+// A plain move, made only when nothing stands under the name just before it. Another program
+// may put an entry there between the look and the move, and the move then replaces that entry
+// (the entry itself: never what a link leads to, and never a folder, which refuses the move).
+// That one window is accepted where the file system offers no move that refuses, nor a second
+// name: the name entry has already numbered past every map of the folder, so only an entry made
+// in that instant is at stake, and refusing instead would leave no map saved there at all.
+int move_if_free(int folder, const std::string& from, const std::string& to) {
+  struct stat st;
+  if (fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno != ENOENT) return -1;
+  return renameat(folder, from.c_str(), folder, to.c_str());
+}
+
+}  // namespace
+
 // The move refuses an existing target itself. Where the file system lacks that, a second name
-// made for the file refuses one just as well; only then is the first name removed.
+// made for the file refuses one just as well; only then is the first name removed. Where it
+// lacks both, the name is looked at just before a plain move.
 bool held_rename_new(HeldFolder& folder, const std::string& from, const std::string& to) {
   const int fd = folder.Descriptor;
   int moved = rename_refused ? -1 : renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE);
   if (rename_refused) errno = EINVAL;
-  if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-    moved = linkat(fd, from.c_str(), fd, to.c_str(), 0);
-    if (moved == 0) unlinkat(fd, from.c_str(), 0);
+  if (moved != 0 && lacks_no_replace_move(errno)) {
+    moved = link_refused ? -1 : linkat(fd, from.c_str(), fd, to.c_str(), 0);
+    if (link_refused) errno = EPERM;
+    if (moved == 0)
+      unlinkat(fd, from.c_str(), 0);
+    else if (lacks_links(errno))
+      moved = move_if_free(fd, from, to);
   }
   if (moved != 0) return false;
   forget(folder, from);

@@ -1,6 +1,7 @@
 // Saving the model as a map file and loading it back; refusing files that are not maps.
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
 #include "support/deadline_run.h"
 #include "support/file_size_limit.h"
 #include "support/other_user.h"
@@ -11,6 +12,11 @@ namespace {
 
 class SaveLoadTest : public ModelTest {
  protected:
+  void TearDown() override {
+    held_rename_refused_set(false);
+    held_link_refused_set(false);
+    ModelTest::TearDown();
+  }
   // Saves under `name`; expects success and answers the file's bytes.
   std::string Save(const std::string& name) {
     std::string n = name;
@@ -92,6 +98,40 @@ TEST_F(SaveLoadTest, RoundTripKeepsGridsListOrderAndTextureBytes) {
   for (int32_t h : {a, b, c}) EXPECT_FALSE(image_valid(h)) << h;
   // Saved again, the map is the same file.
   EXPECT_EQ(Save("again.MAP"), saved);
+}
+
+// The file systems that refuse the move into a free name, and those that make no second name for
+// a file either (several FUSE file systems do one or both), as each refusal says.
+struct MoveRefusal {
+  const char* what;
+  bool rename_refused, link_refused;
+};
+const MoveRefusal kMoveRefusals[] = {
+    {"no move that refuses a target", true, false},
+    {"no move that refuses a target, no second names", true, true},
+};
+
+// Where the file system lacks the move into a free name, and second names too, the map is still
+// saved, byte for byte as anywhere else, and nothing of the save stays beside it.
+TEST_F(SaveLoadTest, SavesWhereTheFileSystemHasNeitherAMoveThatRefusesNorSecondNames) {
+  const int32_t a = AddTexture("a.bmp", 1), b = AddTexture("b.bmp", 2);
+  Paint(WallGrid, 1, 1, a);
+  Paint(FloorGrid, 4, 3, b);
+  const std::string expected = Save("plain.MAP");
+  for (const MoveRefusal& refusal : kMoveRefusals) {
+    SCOPED_TRACE(refusal.what);
+    held_rename_refused_set(refusal.rename_refused);
+    held_link_refused_set(refusal.link_refused);
+    const std::string name = std::string(refusal.link_refused ? "neither" : "no move") + ".MAP";
+    EXPECT_EQ(Save(name), expected);
+    EXPECT_EQ(std::filesystem::hard_link_count("MAP/" + name), 1u);
+    EXPECT_TRUE(error_log().empty());
+    EXPECT_TRUE(headless::boxes().empty());
+  }
+  std::vector<std::string> maps;
+  for (auto& e : std::filesystem::directory_iterator("MAP")) maps.push_back(e.path().filename());
+  std::sort(maps.begin(), maps.end());
+  EXPECT_EQ(maps, (std::vector<std::string>{"neither.MAP", "no move.MAP", "plain.MAP"}));
 }
 
 TEST_F(SaveLoadTest, LoadGivesEveryGridTheMapSize) {
@@ -497,7 +537,8 @@ TEST_F(FailedSaveTest, EntriesUnderTheTemporaryNameAreLeftAsTheyStand) {
 
 // Nothing under the map's own name is replaced, an older map included (the name entry numbers
 // past every name in use, so a map found there came meanwhile, or was missed by a look): one
-// box, and the entry and what it leads to stay as they were.
+// box, and the entry and what it leads to stay as they were, on file systems that lack the move
+// into a free name, or second names too, as well.
 TEST_F(FailedSaveTest, WhatIsNotAFileInThePlaceOfTheMapFileStays) {
   struct Case {
     const char* why;
@@ -511,15 +552,21 @@ TEST_F(FailedSaveTest, WhatIsNotAFileInThePlaceOfTheMapFileStays) {
        [] { std::filesystem::create_symlink("../outside/user.txt", "MAP/keep.MAP"); }},
       {"a pipe", [] { ASSERT_TRUE(MakePipe("MAP/keep.MAP")); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::filesystem::remove_all("MAP/keep.MAP");
-    c.make();
-    const std::string before = EntryState("MAP/keep.MAP");
-    ExpectOneFailure(ERR_PATH_ACCESS);
-    EXPECT_EQ(EntryState("MAP/keep.MAP"), before);
-    EXPECT_EQ(ReadFile("outside/user.txt"), "the user's");
-    EXPECT_FALSE(std::filesystem::exists("outside/none"));
+  std::vector<MoveRefusal> refusals = {{"", false, false}};
+  refusals.insert(refusals.end(), std::begin(kMoveRefusals), std::end(kMoveRefusals));
+  for (const MoveRefusal& refusal : refusals) {
+    held_rename_refused_set(refusal.rename_refused);
+    held_link_refused_set(refusal.link_refused);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.why) + "; " + refusal.what);
+      std::filesystem::remove_all("MAP/keep.MAP");
+      c.make();
+      const std::string before = EntryState("MAP/keep.MAP");
+      ExpectOneFailure(ERR_PATH_ACCESS);
+      EXPECT_EQ(EntryState("MAP/keep.MAP"), before);
+      EXPECT_EQ(ReadFile("outside/user.txt"), "the user's");
+      EXPECT_FALSE(std::filesystem::exists("outside/none"));
+    }
   }
 }
 

@@ -31,6 +31,7 @@ class HeldFolders : public TempFolder {
   }
   void TearDown() override {
     held_rename_refused_set(false);
+    held_link_refused_set(false);
     held_write_step_set(nullptr);
     folder_release(folder_);
     TempFolder::TearDown();
@@ -48,9 +49,10 @@ class HeldFolders : public TempFolder {
 
 // ---------------------------------------------------------------- the move into place
 
-// Whatever stands under the target's name is never replaced, by the move or by its way round
-// on a file system that refuses such a move: the move fails, the source and the entry stay as
-// they were, and so does what a link leads to.
+// Whatever stands under the target's name is never replaced, by the move or by its ways round
+// on a file system that refuses such a move, and on one that makes no second name for a file
+// either: the move fails, the source and the entry stay as they were, and so does what a link
+// leads to. Where nothing stands there, the file moves in each way.
 TEST_F(HeldFolders, TheMoveIntoPlaceNeverReplacesAnEntry) {
   struct Case {
     const char* why;
@@ -65,10 +67,17 @@ TEST_F(HeldFolders, TheMoveIntoPlaceNeverReplacesAnEntry) {
       {"a folder", [] { fs::create_directory("dir/t.map"); }, false},
       {"a pipe", [] { ASSERT_TRUE(MakePipe("dir/t.map")); }, false},
   };
-  for (const bool refused : {false, true}) {
-    held_rename_refused_set(refused);
+  const struct {
+    const char* way;
+    bool rename_refused, link_refused;
+  } ways[] = {{"", false, false},
+              {", by a second name", true, false},
+              {", by a look and a plain move", true, true}};
+  for (const auto& way : ways) {
+    held_rename_refused_set(way.rename_refused);
+    held_link_refused_set(way.link_refused);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.why) + (refused ? ", the way round" : ""));
+      SCOPED_TRACE(std::string(c.why) + way.way);
       fs::remove_all("dir");
       fs::create_directory("dir");
       c.make();
