@@ -210,10 +210,12 @@ bool held_remove(HeldFolder& folder, const std::string& entry);
 bool file_exists(const std::string& name);
 bool dir_exists(const std::string& name);
 void dir_make(const std::string& name);
-// Makes `name` a real folder for a program to fill: every entry of that name in any letter case
-// that is not a folder (a link, whether or not it leads anywhere, a file, a pipe) is removed,
-// the entry itself and never what it points to, and a folder is made unless one stands. False,
-// after raising its numbered error, when an entry cannot be removed or the folder not made.
+// Makes `name` a real folder for a program to fill: an entry of exactly that name that is not a
+// folder (a link, whether or not it leads anywhere, a file, a pipe) is removed, the entry itself
+// and never what it points to, and a folder is made unless a real one stands under the name in
+// any letter case. Entries of other letter case that are not folders are the user's and stay
+// beside it. False, after raising its numbered error, when the entry cannot be removed or the
+// folder not made.
 bool dir_make_real(const std::string& name);
 void dir_change(const std::string& name);
 std::string dir_current();

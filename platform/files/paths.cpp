@@ -141,6 +141,9 @@ void dir_make(const std::string& name) {
   error_raise(errno == EEXIST ? ERR_PATH_ACCESS : ERR_PATH_NOT_FOUND);
 }
 
+// Only the entry of the exact name is the program's own: an entry that differs in letter case
+// is the user's and stays (even a link). The listing, not a look at the name, says which
+// entry stands there, since a file system blind to letter case answers for another one.
 bool dir_make_real(const std::string& name) {
   const PathPlace place = path_place(name);
   const std::string folder = place.folder.empty() ? "" : place.folder + "/";
@@ -153,6 +156,7 @@ bool dir_make_real(const std::string& name) {
       real = true;
       continue;
     }
+    if (entry != place.entry) continue;
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
       error_raise(path_error(errno, path));
       return false;

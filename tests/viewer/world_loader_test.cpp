@@ -241,23 +241,27 @@ TEST_F(WorldLoader, ScratchEntriesOfATexturesNameGoThemselvesNeverWhatTheyPointT
     EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), c % 2 == 1 ? Red : Blue) << c;
 }
 
-// The scratch folder is the viewer's own to empty: whatever stands under its name in any letter
-// case and is not a real folder goes itself, never what a link points to, and a real folder
-// takes its place. The user's folder a link led to keeps its files byte for byte, though the
-// map's textures bear their names.
+// The scratch folder is the viewer's own to empty: whatever stands under its exact name and is
+// not a real folder goes itself, never what a link points to, and a real folder takes its place.
+// An entry of other letter case is the user's: a real folder is used as it stands, anything else
+// stays as it was, the scratch folder made beside it. The user's folder a link led to keeps its
+// files byte for byte, though the map's textures bear their names.
 TEST_F(WorldLoader, AScratchFolderThatIsNotARealFolderGivesWayToOne) {
-  enum Standing { LINK_TO_FOLDER, DANGLING_LINK, FILE };
+  enum Standing { LINK_TO_FOLDER, DANGLING_LINK, FILE, FILE_BESIDE_FOLDER, FOLDER };
   const struct {
     const char* what;
     const char* name;
     Standing standing;
+    const char* used;  // the folder the textures go into
   } cases[] = {
-      {"a link to the user's folder", "SWAPP", LINK_TO_FOLDER},
-      {"a link of other case to the user's folder", "swapp", LINK_TO_FOLDER},
-      {"a link to a missing folder", "SWAPP", DANGLING_LINK},
-      {"a link of other case to a missing folder", "Swapp", DANGLING_LINK},
-      {"a file", "SWAPP", FILE},
-      {"a file of other case", "swapp", FILE},
+      {"a link to the user's folder", "SWAPP", LINK_TO_FOLDER, "SWAPP"},
+      {"a link of other case to the user's folder", "swapp", LINK_TO_FOLDER, "SWAPP"},
+      {"a link to a missing folder", "SWAPP", DANGLING_LINK, "SWAPP"},
+      {"a link of other case to a missing folder", "Swapp", DANGLING_LINK, "SWAPP"},
+      {"a file", "SWAPP", FILE, "SWAPP"},
+      {"a file of other case", "swapp", FILE, "SWAPP"},
+      {"a file of other case beside the folder", "Swapp", FILE_BESIDE_FOLDER, "SWAPP"},
+      {"a folder of other case", "swapp", FOLDER, "swapp"},
   };
   const std::string photo = ImageFile("png", Blue), letter = "Dear user,\r\n";
   const std::string red = ImageFile("png", Red), bmp = ImageFile("bmp", Blue);
@@ -274,21 +278,37 @@ TEST_F(WorldLoader, AScratchFolderThatIsNotARealFolderGivesWayToOne) {
       case LINK_TO_FOLDER: fs::create_directory_symlink(user, c.name); break;
       case DANGLING_LINK: fs::create_directory_symlink(user / "missing", c.name); break;
       case FILE: WriteFile(c.name, "a file"); break;
+      case FILE_BESIDE_FOLDER:
+        WriteFile(c.name, "a file");
+        fs::create_directory("SWAPP");
+        break;
+      case FOLDER: fs::create_directory(c.name); break;
     }
+    const fs::file_type kind = fs::symlink_status(c.name).type();
+    const bool users = std::string(c.name) != "SWAPP";  // an entry of other case stays
     LoadWorld("m.map");
     EXPECT_TRUE(error_log().empty()) << c.what;
     EXPECT_EQ(Tree("user"), (std::vector<std::string>{"letter.txt", "photo.png"})) << c.what;
     EXPECT_EQ(ReadFile("user/photo.png"), photo) << c.what;
     EXPECT_EQ(ReadFile("user/letter.txt"), letter) << c.what;
-    std::vector<std::string> top;
+    std::vector<std::string> top, expected{c.used};
+    if (users && expected[0] != c.name) expected.push_back(c.name);
+    std::sort(expected.begin(), expected.end());
     for (const auto& e : fs::directory_iterator(".")) {
       const std::string name = e.path().filename();
       if (name != "m.map" && name != "user") top.push_back(name);
     }
-    ASSERT_EQ(top.size(), 1u) << c.what;
-    EXPECT_TRUE(fs::is_directory(fs::symlink_status(top[0]))) << c.what;
-    EXPECT_EQ(ReadFile(top[0] + "/PHOTO.PNG"), red) << c.what;
-    EXPECT_EQ(ReadFile(top[0] + "/letter.txt"), bmp) << c.what;
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, expected) << c.what;
+    if (users) {
+      EXPECT_EQ(fs::symlink_status(c.name).type(), kind) << c.what;
+      if (kind == fs::file_type::regular) {
+        EXPECT_EQ(ReadFile(c.name), "a file") << c.what;
+      }
+    }
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(c.used))) << c.what;
+    EXPECT_EQ(ReadFile(std::string(c.used) + "/PHOTO.PNG"), red) << c.what;
+    EXPECT_EQ(ReadFile(std::string(c.used) + "/letter.txt"), bmp) << c.what;
     ASSERT_EQ(array_ubound(CellTable), 2) << c.what;
     EXPECT_EQ(pixel_get(ImageOfCell(1), 0, 0), Red) << c.what;
     EXPECT_EQ(pixel_get(ImageOfCell(2), 0, 0), Blue) << c.what;

@@ -170,6 +170,76 @@ TEST_F(HeldFolders, AScratchFolderIsHeldOnlyAsARealFolder) {
   EXPECT_TRUE(error_log().empty());
 }
 
+// Only the entry of the scratch folder's exact name is the program's own to remove; an entry of
+// other letter case that is no folder is the user's and stays beside the folder made (a link
+// too, with what it leads to), and a real folder of any letter case is used as it stands.
+TEST_F(HeldFolders, AScratchFolderLeavesEntriesOfOtherCaseToTheUser) {
+  enum Kind { FILE, FOLDER, LINK };
+  struct Entry {
+    const char* name;
+    Kind kind;
+  };
+  struct Case {
+    const char* why;
+    std::vector<Entry> before;
+    const char* held;                // where the file written lands
+    std::vector<std::string> after;  // the entries of the name left, each as Describe says
+  } cases[] = {
+      {"a file of other case beside the folder",
+       {{"Swapp", FILE}, {"SWAPP", FOLDER}},
+       "SWAPP",
+       {"SWAPP/", "Swapp: the user's Swapp"}},
+      {"a file of other case alone", {{"swapp", FILE}}, "SWAPP", {"SWAPP/", "swapp: the user's swapp"}},
+      {"a link of other case to the user's folder",
+       {{"Swapp", LINK}},
+       "SWAPP",
+       {"SWAPP/", "Swapp -> outside"}},
+      {"a folder of other case alone", {{"swapp", FOLDER}}, "swapp", {"swapp/"}},
+      {"a folder and a file, both of other case",
+       {{"swapp", FOLDER}, {"Swapp", FILE}},
+       "swapp",
+       {"Swapp: the user's Swapp", "swapp/"}},
+      {"a file of the exact name", {{"SWAPP", FILE}}, "SWAPP", {"SWAPP/"}},
+      {"a file of the exact name beside a folder of other case",
+       {{"SWAPP", FILE}, {"swapp", FOLDER}},
+       "swapp",
+       {"swapp/"}},
+  };
+  // An entry of the scratch folder's name in any case: "NAME/" for a real folder, "NAME: bytes"
+  // for a file, "NAME -> where" for a link.
+  const auto describe = [](const std::string& name) {
+    const fs::file_status st = fs::symlink_status(name);
+    if (fs::is_directory(st)) return name + "/";
+    if (fs::is_symlink(st)) return name + " -> " + fs::read_symlink(name).filename().string();
+    return name + ": " + read_file(name);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* old : {"SWAPP", "Swapp", "swapp"}) fs::remove_all(old);
+    for (const Entry& e : c.before) {
+      switch (e.kind) {
+        case FILE: write_file(e.name, std::string("the user's ") + e.name); break;
+        case FOLDER: fs::create_directory(e.name); break;
+        case LINK: fs::create_directory_symlink(fs::absolute("outside"), e.name); break;
+      }
+    }
+    ASSERT_TRUE(folder_hold("SWAPP", folder_, HOLD_REAL));
+    const std::vector<uint8_t> bytes = Bytes("picture");
+    EXPECT_EQ(held_file_write_new(folder_, "t.png", bytes.data(), bytes.size(), true),
+              NEW_FILE_MADE);
+    folder_release(folder_);
+    EXPECT_EQ(read_file(std::string(c.held) + "/t.png"), "picture");
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename() != "outside") after.push_back(describe(e.path().filename()));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(Tree("outside"), std::vector<std::string>{"user.txt"});
+    EXPECT_EQ(read_file("outside/user.txt"), "the user's");
+    EXPECT_TRUE(error_log().empty());
+  }
+}
+
 // ---------------------------------------------------------------- a folder swapped while held
 
 // The name of the held folder given to a link to the user's folder after the first file: every
