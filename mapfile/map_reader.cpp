@@ -214,11 +214,18 @@ bool MapNameIsPlain(const std::string& name) {
   return name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos;
 }
 
+namespace {
+
+// The file name of a texture whose name leaves none a folder can hold.
+const char* const kNamelessTexture = "texture";
+
+}  // namespace
+
 std::string MapTextureFileName(const std::string& name) {
   if (MapNameIsPlain(name)) return MapFileNameWithTag(name, "");
   const size_t cut = name.find_last_of(std::string("\\/:\0", 4));
   std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
-  return MapNameIsPlain(last) ? MapFileNameWithTag(last, "") : "texture";
+  return MapNameIsPlain(last) ? MapFileNameWithTag(last, "") : kNamelessTexture;
 }
 
 namespace {
@@ -247,8 +254,15 @@ std::string MapFileNameWithTag(const std::string& name, const std::string& tag) 
     stem = name;
     extension.clear();
   }
-  return CutBetweenCharacters(stem, MAP_FILE_NAME_MAX - tag.size() - extension.size()) + tag +
-         extension;
+  std::string kept = CutBetweenCharacters(stem, MAP_FILE_NAME_MAX - tag.size() - extension.size());
+  // A cut that leaves nothing of the name, or dots only, would make a file of no name, "." or
+  // "..", or hide it behind its extension: it takes the name of a texture whose name no folder
+  // can hold, keeping any extension that is more than its dot.
+  if (kept.find_first_not_of('.') == std::string::npos) {
+    kept = kNamelessTexture;
+    if (extension == ".") extension.clear();
+  }
+  return kept + tag + extension;
 }
 
 bool MapEntryIsEmptySlot(const MapDirectoryEntry& entry) {

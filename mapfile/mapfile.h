@@ -113,7 +113,9 @@ constexpr size_t MAP_FILE_NAME_MAX = NAME_MAX;
 // `name` with `tag` (" 1") put before its extension (from its last "."), or after it when it
 // has none. Where that is longer than MAP_FILE_NAME_MAX bytes, the part before the extension is
 // cut short, never inside a UTF-8 character, so that the extension and the tag stay; a
-// "extension" too long to be one is cut with the rest, and the tag follows.
+// "extension" too long to be one is cut with the rest, and the tag follows. A cut that leaves
+// nothing but dots of that part takes "texture" for it, as a name no folder can hold does (the
+// extension kept unless it is a bare ".").
 std::string MapFileNameWithTag(const std::string& name, const std::string& tag);
 // The entry written for a place of the texture list that holds no texture: no name and no
 // bytes. It has no file to write and nothing to load, and stays an empty place.

@@ -384,6 +384,58 @@ TEST_F(LoadTexturesTest, NamesLongerThanAFileNameMayBeGoUnderShortenedNames) {
   EXPECT_EQ(cells, floor);
 }
 
+// Names that a cut to the limit would leave empty, ".", ".." or hidden (nothing of them but
+// UTF-8 continuation bytes before the cut) go under "texture", their extension kept, numbered
+// where the name holds other bytes already; none raises a box, each loads, and a save gives back
+// every texture's bytes and cells.
+TEST_F(LoadTexturesTest, NamesACutWouldLeaveNothingOfGoUnderTexture) {
+  Place({{"texture.png", kMine}});
+  const std::pair<std::string, std::string> names[] = {
+      {std::string(300, '\x80'), "texture"},
+      {".A" + std::string(299, '\x80') + ".", "texture 1"},  // other bytes than "texture"
+      {std::string(300, '\x80') + ".png", "texture 1.png"},  // the user's file holds others
+      {"fine.bmp", "fine.bmp"},
+  };
+  std::vector<std::pair<std::string, std::string>> textures;
+  std::map<std::string, std::string> folder{{"texture.png", kMine}};
+  for (size_t k = 0; k < std::size(names); ++k) {
+    textures.push_back({names[k].first, SmallBmp(20 + static_cast<int>(k))});
+    folder[names[k].second] = textures.back().second;
+  }
+  std::vector<int32_t> wall{1, 2, 3, 4, -1, -1}, floor{-1, -1, -1, -1, 4, 3}, none(6, -1);
+  WriteFile("m.map", MakeMap(textures, 6, 3, 2, wall, floor, none));
+  LoadMap("m.map");
+  EXPECT_TRUE(headless::boxes().empty());
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(Folder(), folder);
+  ExpectUntouched({{"texture.png", kMine}});
+  for (size_t k = 0; k < std::size(names); ++k) {
+    const TextureEntry& e = TextureList(static_cast<int>(k));
+    EXPECT_EQ(e.FilePath, "TEXTURES\\" + names[k].second) << k;
+    EXPECT_LT(e.Handle, -1) << k;
+  }
+
+  std::string saved_name = "back.MAP";
+  ASSERT_TRUE(SaveMap(saved_name));
+  const std::string saved = ReadFile("MAP/back.MAP");
+  MapLayout m;
+  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), m),
+            MAP_OK);
+  ASSERT_EQ(m.Entries.size(), std::size(names));
+  for (size_t k = 0; k < std::size(names); ++k) {
+    const MapDirectoryEntry& e = m.Entries[k];
+    EXPECT_EQ(e.Name, names[k].second) << k;
+    EXPECT_EQ(saved.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)),
+              textures[k].second)
+        << k;
+  }
+  std::vector<int32_t> cells;
+  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_WALL, cells);
+  EXPECT_EQ(cells, wall);
+  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_FLOOR, cells);
+  EXPECT_EQ(cells, floor);
+}
+
 // What the boxes from the `first` on said, one line each: the title and the line naming the
 // textures.
 std::string BoxesSaid(size_t first = 0) {
@@ -608,6 +660,8 @@ TEST(FileNames, NumberedNamesStayWithinTheLimit) {
       {"a." + std::string(300, 'x'), 1, "a." + std::string(251, 'x') + " 1"},
       {std::string(300, 'f') + "\\" + std::string(255, 'm') + ".MAP.part", 1,
        std::string(300, 'f') + "\\" + std::string(248, 'm') + " 1.part"},
+      // A cut for the number that would leave nothing of the name.
+      {std::string(251, '\x80') + ".png", 1, "texture 1.png"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NumberedFileName(c.name, c.number), c.numbered) << c.name.size();

@@ -281,11 +281,24 @@ TEST(MapNames, EveryNameGivesAFileNameWithinTheFolder) {
                {std::string(256, 'n'), std::string(255, 'n')},
                {std::string(300, 'n') + ".png", std::string(251, 'n') + ".png"},
                {"sub/" + std::string(300, 'y') + ".jpeg", std::string(250, 'y') + ".jpeg"},
-               {"a." + std::string(300, 'x'), "a." + std::string(253, 'x')}};
+               {"a." + std::string(300, 'x'), "a." + std::string(253, 'x')},
+               // A cut that would leave no name, ".", ".." or a hidden one: "texture", the
+               // extension kept where one is left.
+               {std::string(300, '\x80'), "texture"},
+               {".A" + std::string(299, '\x80') + ".", "texture"},
+               {std::string(300, '\x80') + ".png", "texture.png"},
+               {".A" + std::string(299, '\x80') + ".png", "texture.png"},
+               {std::string(300, '\x80') + "." + std::string(20, 'x'), "texture"},
+               {".." + std::string(300, '\x80') + ".bmp", "texture.bmp"},
+               // A name hidden already stays so where the cut leaves it more than its dot.
+               {"." + std::string(300, 'h') + ".png", "." + std::string(250, 'h') + ".png"}};
   for (const Case& c : cases) {
     EXPECT_EQ(MapTextureFileName(c.name), c.file) << c.name;
     EXPECT_TRUE(MapNameIsPlain(MapTextureFileName(c.name))) << c.name;
   }
+  // A number put in by the cut keeps its place after "texture".
+  EXPECT_EQ(MapFileNameWithTag(std::string(300, '\x80') + ".png", " 1"), "texture 1.png");
+  EXPECT_EQ(MapFileNameWithTag(".A" + std::string(299, '\x80') + ".", " 2"), "texture 2");
 }
 
 }  // namespace

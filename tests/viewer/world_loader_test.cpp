@@ -182,6 +182,31 @@ TEST_F(WorldLoader, NamesNoFolderCanHoldLoadUnderFileNamesMadeFromThem) {
   EXPECT_EQ(ImageOfCell(n + 1), 0);
 }
 
+// Names that a cut to the limit would leave empty, ".", ".." or hidden are written under
+// "texture", their extension kept, inside the scratch folder, and each loads.
+TEST_F(WorldLoader, NamesACutWouldLeaveNothingOfLoadUnderTexture) {
+  const std::string names[] = {std::string(300, '\x80') + ".png", ".A" + std::string(299, '\x80') + ".",
+                               std::string(300, '\x80')};
+  const int n = static_cast<int>(std::size(names));
+  std::vector<std::pair<std::string, std::string>> textures;
+  std::vector<Color> colors;
+  std::vector<int32_t> wall, empty(static_cast<size_t>(n), -1);
+  for (int k = 0; k < n; ++k) {
+    colors.push_back(0xFF000000u | static_cast<Color>(0x3D5B1F * (k + 1)));
+    textures.emplace_back(names[k], ImageFile("png", colors.back()));
+    wall.push_back(k + 1);
+  }
+  WriteFile("m.map", MakeMap(textures, 0, n, 1, wall, empty, empty));
+  LoadWorld("m.map");
+  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(Tree("SWAPP"), (std::vector<std::string>{"texture", "texture.png"}));
+  EXPECT_EQ(ReadFile("SWAPP/texture.png"), textures[0].second);
+  EXPECT_EQ(ReadFile("SWAPP/texture"), textures[2].second);  // the last of two
+  ASSERT_EQ(array_ubound(CellTable), n);
+  for (int c = 1; c <= n; ++c)
+    EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), colors[static_cast<size_t>(c - 1)]) << c;
+}
+
 TEST_F(WorldLoader, TwoEntriesOfOneNameEachKeepTheirOwnBytes) {
   std::vector<int32_t> wall = {1, 2}, empty(2, -1);
   WriteFile("m.map", MakeMap({{"same.png", ImageFile("png", Red)}, {"same.png", ImageFile("png", Blue)}},
