@@ -71,10 +71,13 @@ size_t program_folder_length(const std::string& name) {
 
 const std::string& program_folder_path() { return program.path; }
 
+// The current directory itself, not "." looked up in it, which a folder that may not be passed
+// refuses.
 bool program_folder_current() {
   struct stat here, held;
-  return program.descriptor >= 0 && stat(".", &here) == 0 && fstat(program.descriptor, &held) == 0 &&
-         here.st_dev == held.st_dev && here.st_ino == held.st_ino;
+  return program.descriptor >= 0 && fstatat(AT_FDCWD, "", &here, AT_EMPTY_PATH) == 0 &&
+         fstat(program.descriptor, &held) == 0 && here.st_dev == held.st_dev &&
+         here.st_ino == held.st_ino;
 }
 
 // The current folder needs no name at all, which spares the lookup through /proc. Elsewhere
