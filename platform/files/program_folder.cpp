@@ -1,9 +1,9 @@
-// The program's own folder, held open from start-up. Its path is what the programs build their
-// names on (dir_current), but a path is looked up again at every use: once the folder is
-// removed it names nothing, or "/" when the current directory can no longer be asked for, and
-// once it is renamed it names whatever is put under the old name. Names that begin with the
-// path are therefore reached through the descriptor taken at start-up, and the folder stays
-// the one the program found, under whatever name it has by now.
+// The program's own folder, held open from start-up. The programs build names on its path
+// (dir_current), but a path is looked up again at every use: once the folder is renamed it
+// leads to whatever has been put under the old name, and once it is removed to nothing. Names
+// that begin with the path are therefore reached through the descriptor taken at start-up, so
+// the folder stays the one the program found, under whatever name it has by now, and a removed
+// one has nothing made in it or anywhere else.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
