@@ -84,8 +84,13 @@ void held_link_refused_set(bool on);
 // where a file is to go) between one step of a load or save and the next.
 void held_write_step_set(std::function<void(const std::string& entry)> step);
 
+// Test seam of the program's folder: the folder under the host path held and made current as
+// program_folder_enter does with the folder of the program file, so that a test can remove or
+// rename it while it is held; "" lets go of it.
+void program_folder_hold(const std::string& host_path);
+
 // Resets used by the headless backend between tests.
-void files_reset();   // closes every file number
+void files_reset();   // closes every file number and lets go of the program's folder
 void images_reset();  // frees every image and page; no screen; the budget as at the start
 // The bytes the pixels of all images may take at once (1 GiB at the start), so that tests can
 // reach the limit with small pictures.

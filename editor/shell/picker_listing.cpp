@@ -37,6 +37,8 @@ bool ListFolder(const std::string& folder, Array1<std::string>& names) {
   if (!dir_exists(folder)) dir_make(folder);
   if (!dir_exists(folder)) return false;
   // Back by the whole path, not by "..": a folder reached through a link has another parent.
+  // The program's folder is entered again through the descriptor held since start-up, so a
+  // folder renamed meanwhile, and something else put under its old name, change nothing.
   const std::string start = dir_current();
   const size_t errors = error_log().size();
   dir_change(folder);

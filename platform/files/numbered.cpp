@@ -302,6 +302,7 @@ void file_close(int number) {
 }
 
 void files_reset() {
+  program_folder_hold("");
   while (!table.files.empty()) {
     auto it = table.files.begin();
     write_out(it->second);

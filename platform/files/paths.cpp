@@ -66,17 +66,48 @@ bool folder_entries(int fd, std::vector<std::string>& names) {
   return true;
 }
 
-std::string path_resolve(const std::string& name) {
-  // A folder the system gave stays as it stands; the names after it take "\" for "/".
+namespace {
+
+// Where a name starts: the host path it is built on ("" for the current folder, "/" for an
+// absolute name) and what follows, separators made "/".
+struct NameStart {
+  std::string base;
+  std::string rest;
+  bool held = false;  // the base is the program's folder, reached through its descriptor
+};
+
+NameStart name_start(const std::string& name) {
+  // A folder the system gave stays as it stands; the names after it take "\" for "/". The
+  // longer of it and the program's folder is the one the name was built on.
   const size_t kept = path_system_folder_length(name);
-  std::string unified = name.substr(kept);
-  std::replace(unified.begin(), unified.end(), '\\', '/');
-  std::string path = kept > 0 ? name.substr(0, kept)
-                     : (!unified.empty() && unified[0] == '/') ? "/"
-                                                               : "";
+  const size_t program = program_folder_length(name);
+  NameStart start;
+  if (program > 0 && program >= kept) {
+    start.base = program_folder_host();
+    start.rest = name.substr(program);
+    start.held = true;
+  } else {
+    start.base = name.substr(0, kept);
+    start.rest = name.substr(kept);
+  }
+  std::replace(start.rest.begin(), start.rest.end(), '\\', '/');
+  if (start.held) {
+    start.rest.erase(0, start.rest.find_first_not_of('/'));
+  } else if (kept == 0 && !start.rest.empty() && start.rest[0] == '/') {
+    start.base.assign(1, '/');
+  }
+  return start;
+}
+
+}  // namespace
+
+std::string path_resolve(const std::string& name) {
+  const NameStart start = name_start(name);
+  const std::string& unified = start.rest;
+  std::string path = start.base;
   // `matching` ends once a component is missing: the rest keep their case. A name that
   // exists as written needs no matching at all, which spares a lookup per component.
-  bool matching = !exists(kept > 0 ? path + unified : unified);
+  bool matching = !exists(path.empty() || path == "/" ? unified : path + "/" + unified);
   size_t at = 0;
   while (at <= unified.size()) {
     size_t end = unified.find('/', at);
@@ -88,22 +119,24 @@ std::string path_resolve(const std::string& name) {
       component = match_component(path, component, matching);
     path = join(path, component);
   }
-  if (path.empty() && !unified.empty()) return ".";
+  if (path.empty() && (start.held || !unified.empty())) return ".";
   return path;
 }
 
 PathPlace path_place(const std::string& name) {
+  const NameStart start = name_start(name);
+  const size_t slash = start.rest.find_last_of('/');
+  if (start.held && start.rest.empty()) return {start.base, "."};  // the program's folder itself
   const size_t kept = path_system_folder_length(name);
-  std::string unified = name.substr(kept);
-  std::replace(unified.begin(), unified.end(), '\\', '/');
-  const size_t slash = unified.find_last_of('/');
-  if (slash == std::string::npos && kept > 0) {  // the system's folder itself
+  if (slash == std::string::npos && !start.held && kept > 0) {  // the system's folder itself
     const size_t last = name.find_last_of('/', kept - 1);
     return {last == 0 ? "/" : name.substr(0, last), name.substr(last + 1, kept - last - 1)};
   }
-  if (slash == std::string::npos) return {"", unified};
-  if (kept > 0) return {path_resolve(name.substr(0, kept + slash)), unified.substr(slash + 1)};
-  return {slash == 0 ? "/" : path_resolve(unified.substr(0, slash)), unified.substr(slash + 1)};
+  if (slash == std::string::npos) return {start.base, start.rest};
+  const std::string entry = start.rest.substr(slash + 1);
+  if (!start.held && kept == 0 && slash == 0) return {"/", entry};
+  const size_t folder_end = name.size() - start.rest.size() + slash;
+  return {path_resolve(name.substr(0, folder_end)), entry};
 }
 
 std::vector<std::string> folder_entries_named(const std::string& name) {
@@ -169,14 +202,27 @@ bool dir_make_real(const std::string& name) {
   return false;
 }
 
+// The program's folder is entered again through its descriptor: coming back to it by its path
+// would enter whatever has been put under that path meanwhile.
 void dir_change(const std::string& name) {
+  const size_t program = program_folder_length(name);
+  if (program > 0 && name.find_first_not_of("/\\", program) == std::string::npos &&
+      program >= path_system_folder_length(name)) {
+    if (!program_folder_return()) error_raise(ERR_PATH_NOT_FOUND);
+    return;
+  }
   if (chdir(path_resolve(name).c_str()) != 0) error_raise(ERR_PATH_NOT_FOUND);
 }
 
+// In the program's folder, the path it was found under at start-up, which the names built on
+// it are resolved through (path_resolve). A current folder that can no longer be named (it was
+// removed) is named through the kernel's own link to it, which leads to that folder or to
+// nothing: never "" on which a name such as "\MAP" would stand at the root.
 std::string dir_current() {
+  if (program_folder_current()) return program_folder_path();
   std::vector<char> buffer(PATH_MAX);
   while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return "";
+    if (errno != ERANGE) return "/proc/self/cwd";
     buffer.resize(buffer.size() * 2);
   }
   std::string path = buffer.data();
@@ -241,23 +287,4 @@ void dir_list_to_file(const std::string& name) {
 std::string env_get(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value ? value : "";
-}
-
-void program_folder_enter(const char* argv0) {
-  std::string program;
-  std::vector<char> buffer(PATH_MAX + 1);
-  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n > 0) {
-    program.assign(buffer.data(), static_cast<size_t>(n));
-  } else if (argv0 && std::string(argv0).find('/') != std::string::npos) {
-    if (char* real = realpath(argv0, nullptr)) {
-      program = real;
-      std::free(real);
-    }
-  }
-  size_t slash = program.find_last_of('/');
-  if (slash == std::string::npos) return;
-  std::string folder = slash == 0 ? "/" : program.substr(0, slash);
-  if (chdir(folder.c_str()) != 0) return;
-  path_system_folder_note(folder);
 }

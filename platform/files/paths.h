@@ -54,3 +54,16 @@ void path_system_folder_note(const std::string& host_path);
 // The length of the longest noted folder that `name` begins with as a whole (followed by a
 // separator or by nothing); 0 when none.
 size_t path_system_folder_length(const std::string& name);
+
+// The program's folder held since start-up (program_folder.cpp). The length of its path that
+// `name` begins with as a whole (followed by a separator or by nothing); 0 when none is held.
+size_t program_folder_length(const std::string& name);
+// Its path as found at start-up.
+const std::string& program_folder_path();
+// Whether the current directory is that folder itself.
+bool program_folder_current();
+// A host path that reaches the folder itself, whatever its name by now: "" when it is the
+// current directory.
+std::string program_folder_host();
+// Makes the folder current again through the descriptor; false when it cannot be entered.
+bool program_folder_return();

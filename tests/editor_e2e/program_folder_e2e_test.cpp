@@ -1,8 +1,10 @@
 // The editor in a program folder whose name holds a "\", with a folder beside it named as that
-// name would read with "/" for the "\": every step works in the program's own folder.
+// name would read with "/" for the "\", and in one renamed while it runs: every step works in
+// the program's own folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "editor_e2e/editor_on_display.h"
@@ -85,6 +87,67 @@ TEST_F(BackslashFolder, ListingsTexturesMapsSettingsAndIconsStayInTheProgramsFol
   EXPECT_EQ(WaitExit(), 0);
   EXPECT_TRUE(FileInFolder(real_, "editor.ini"));
   EXPECT_TRUE(fs::is_empty(other_)) << "nothing is made in the other folder";
+}
+
+// The editor's folder renamed while the editor runs, with a folder put under its old name
+// that holds an empty texture folder and map folder of its own.
+class EditorFolderRenamed : public EditorOnDisplay {
+ protected:
+  void TearDown() override {
+    EditorOnDisplay::TearDown();
+    display_test::folder_remove(moved_);
+  }
+  void Rename() {
+    moved_ = folder_ + "-moved";
+    fs::rename(folder_, moved_);
+    fs::create_directories(folder_ + "/textures");
+    fs::create_directories(folder_ + "/map");
+  }
+  std::string moved_;
+};
+
+TEST_F(EditorFolderRenamed, TheEditorGoesOnInItUnderItsNewName) {
+  ASSERT_TRUE(Start()) << display_test::stderr_text(editor_);
+  // Renamed while the picker is open: the texture chosen is the one it offered.
+  ClickButton(AddTexture.x, AddTexture.y);
+  ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
+  Rename();
+  const auto settings_written = fs::last_write_time(moved_ + "/editor.ini");
+  MouseTo(300, 230);
+  ASSERT_TRUE(WaitFor([](const Shot& s) { return PickerRowYellow(s, 1) && !PickerRowYellow(s, 0); }))
+      << "the second row is highlighted";
+  Tool({"xdotool", "click", "1"});
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the texture is taken and the picker closes";
+
+  ClickButton(SaveMap.x, SaveMap.y);
+  ASSERT_NO_FATAL_FAILURE(EnterMapName("saved"));
+  ASSERT_TRUE(Eventually([&] { return FileInFolder(moved_ + "/map", "saved.MAP"); }));
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "back to the editor after saving";
+
+  ClickButton(SetGrid.x, SetGrid.y);
+  ASSERT_TRUE(WaitFor(GridSetupShown)) << "Grid Setup opens with its icons";
+  Click(GridDoneX, GridDoneY);
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the dialog closes on Done";
+  EXPECT_TRUE(Eventually([&] { return fs::last_write_time(moved_ + "/editor.ini") != settings_written; }))
+      << "the settings are written in the renamed folder";
+
+  // Load Map lists the renamed folder's maps, and the listing comes back to it.
+  ClickButton(LoadMap.x, LoadMap.y);
+  ASSERT_TRUE(WaitFor(PickerShown)) << "the picker opens";
+  MouseTo(300, 222);
+  ASSERT_TRUE(WaitFor([](const Shot& s) { return PickerRowYellow(s, 0); })) << "the saved map is offered";
+  Tool({"xdotool", "click", "1"});
+  ASSERT_TRUE(WaitFor(MapScreenShown)) << "the picker closes on the click";
+  ASSERT_NO_FATAL_FAILURE(AddTextureThroughPicker());
+
+  ClickButton(Quit.x, Quit.y);
+  ASSERT_TRUE(WaitFor(QuitQuestionShown));
+  ClickButton(No.x, No.y);
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_FALSE(fs::exists(folder_ + "/editor.ini"));
+  EXPECT_TRUE(fs::is_empty(folder_ + "/map")) << "nothing is made under the old name";
+  EXPECT_TRUE(fs::is_empty(folder_ + "/textures"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
 }  // namespace editor_e2e
