@@ -124,6 +124,10 @@ void error_batch_end() {
       program_end(0);
 }
 
+void error_batch_withdraw(int number) {
+  std::erase_if(batch.causes, [number](const BatchCause& c) { return c.first.number == number; });
+}
+
 void error_critical(const std::string& message) {
   errors.push_back({0, message, error_place()});
   if (!ending) {

@@ -49,6 +49,9 @@ int error_last();  // number of the last error raised, 0 when none since error_l
 void error_batch_begin(const std::string& items);
 void error_batch_item(const std::string& name);
 void error_batch_end();
+// Takes back the box that error `number` would show at the batch's end, for a caller that has
+// shown that cause for the same item already; the errors stay in the log.
+void error_batch_withdraw(int number);
 
 // The place named in the error box: the innermost routine that declared itself.
 struct PlaceScope {

@@ -157,34 +157,53 @@ std::string PlaceTexture(HeldFolder& folder, NameChains& chains, const std::stri
   }
 }
 
+// A texture as the load leaves it: its entry, and whether its name and bytes are held instead
+// of a file.
+struct LoadedTexture {
+  TextureEntry entry;
+  bool held = false;
+  HeldTexture kept;
+};
+
 // Each texture of the map written into "TEXTURES" (under a file name made from its name,
 // which need not be one a folder can hold), or found there already, and its image decoded
 // from the bytes in hand. A texture whose bytes could not all be read (the file cut since it
-// was checked) or whose file could not be written has no path and no image.
-std::vector<TextureEntry> LoadTextures(int file, const MapLayout& m) {
+// was checked) has no path and no image. One whose file could not be written, or that had no
+// folder to go to, has neither either, but keeps the bytes in hand under its name: the map's
+// next save embeds them, never an empty texture in their place.
+std::vector<LoadedTexture> LoadTextures(int file, const MapLayout& m) {
   HeldFolder folder = HoldTextureFolder();
-  std::vector<TextureEntry> loaded(m.Entries.size());
+  std::vector<LoadedTexture> loaded(m.Entries.size());
   NameChains chains;
   std::vector<uint8_t> bytes;
   // A received map may hold thousands of textures that fail alike: one box for each cause.
   error_batch_begin("Textures");
-  for (size_t k = 0; k < loaded.size() && folder.Descriptor >= 0; ++k) {
+  for (size_t k = 0; k < loaded.size(); ++k) {
     // An empty slot stays one, so that the map saves again as it was.
     if (MapEntryIsEmptySlot(m.Entries[k])) continue;
     const std::string name = MapTextureFileName(m.Entries[k].Name);
     error_batch_item(name);
     if (!MapFileReadTexture(file, m, static_cast<int>(k), bytes)) continue;
-    TextureEntry& e = loaded[k];
-    e.FilePath = PlaceTexture(folder, chains, name, bytes);
-    if (!e.FilePath.empty()) e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
+    TextureEntry& e = loaded[k].entry;
+    if (folder.Descriptor >= 0) e.FilePath = PlaceTexture(folder, chains, name, bytes);
+    if (!e.FilePath.empty()) {
+      e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
+      continue;
+    }
+    loaded[k].held = true;
+    loaded[k].kept.Name = name;
+    loaded[k].kept.Bytes = std::move(bytes);
+    bytes = {};
   }
   folder_release(folder);
   error_batch_end();
   return loaded;
 }
 
-// The old textures' images go with the entries that held them.
+// The old textures' images go with the entries that held them, and so do the bytes held for
+// textures that had no file.
 void FreeOldTextures() {
+  HeldTextures = {};
   std::vector<int32_t> freed;
   for (int i = TextureList.lo; i <= TextureList.hi; ++i) {
     int32_t h = TextureList(i).Handle;
@@ -198,13 +217,17 @@ void FreeOldTextures() {
 // A texture that does not load has no image, yet its cells must still name it when the map
 // is saved: each such entry takes a number of its own, from 1 up in list order, which its
 // cells hold as they would hold a handle. Only handles below -1 are ever drawn or freed.
-void RebuildTextureList(const std::vector<TextureEntry>& loaded) {
+// A texture held for want of a file is held under that number.
+void RebuildTextureList(std::vector<LoadedTexture>& loaded) {
   array_redim(TextureList, 0, static_cast<int>(loaded.size()) - 1);
   int32_t not_loaded = 0;
   for (size_t k = 0; k < loaded.size(); ++k) {
     TextureEntry& e = TextureList(static_cast<int>(k));
-    e = loaded[k];
+    e = std::move(loaded[k].entry);
     if (e.Handle >= -1) e.Handle = ++not_loaded;
+    if (!loaded[k].held) continue;
+    loaded[k].kept.Handle = e.Handle;
+    HeldTextures.push_back(std::move(loaded[k].kept));
   }
 }
 
@@ -419,7 +442,8 @@ void LoadMapFromOpenFile(int file, const MapLayout& m) {
   PrintHeaderLines(m.Header);
   // The old textures go first: the new ones' images count against the budget alone.
   FreeOldTextures();
-  RebuildTextureList(LoadTextures(file, m));
+  std::vector<LoadedTexture> loaded = LoadTextures(file, m);
+  RebuildTextureList(loaded);
   const int w = m.GridWidth, h = m.GridHeight;
   SizeGrids(w, h);
   GridFill fill;

@@ -30,6 +30,7 @@ void ClearTextureList() {
     }
   }
   array_redim(TextureList, 0, 0);
+  HeldTextures = {};
   CurrentTexture = 0;
 }
 

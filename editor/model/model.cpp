@@ -44,6 +44,7 @@ void ModelClear() {
   for (Grid2<HeightRecord>* g : {&WallHeightGrid, &CeilingHeightGrid, &FloorHeightGrid})
     *g = Grid2<HeightRecord>{};
   TextureList = Array1<TextureEntry>{};
+  HeldTextures = {};
   array_redim(ToolButtons, 0, 16);
   array_redim(Icons, 0, 12);
   CopyRect = CopyRectangle{};

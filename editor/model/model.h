@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -50,6 +51,18 @@ inline Grid2<HeightRecord> CeilingHeightGrid;
 inline Grid2<HeightRecord> FloorHeightGrid;
 
 inline Array1<TextureEntry> TextureList;
+
+// A texture of the loaded map that the load could not write into "TEXTURES" (a full disk, no
+// folder to be had): the name and bytes the map gave it, under the number its TextureList entry
+// holds as Handle, for Save to embed as they came. No texture whose file was written keeps its
+// bytes here.
+struct HeldTexture {
+  int32_t Handle = 0;
+  std::string Name;
+  std::vector<uint8_t> Bytes;
+};
+// Made by each load; emptied with the texture list it belongs to.
+inline std::vector<HeldTexture> HeldTextures;
 
 // ---- toolbar and icons
 constexpr int BtnOk = 0, BtnDrawFloor = 10, BtnDrawCeiling = 11, BtnDrawWall = 12, BtnYes = 15,

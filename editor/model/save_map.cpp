@@ -166,16 +166,38 @@ bool BeginPartFile(MapWriter& writer, HeldFolder& folder, const std::string& nam
   }
 }
 
+// The texture held for an entry with no file, if any.
+HeldTexture* HeldTextureOf(const TextureEntry& e) {
+  if (!e.FilePath.empty() || e.Handle <= 0) return nullptr;
+  for (HeldTexture& held : HeldTextures)
+    if (held.Handle == e.Handle) return &held;
+  return nullptr;
+}
+
+// Every texture's name and bytes in list order: a texture file read, or, for an entry that the
+// load could not write, the name and bytes held since, lent to the save rather than copied.
 bool ReadTextures(std::vector<MapTextureData>& textures) {
   TextureFolders folders;
   bool read = true;
   for (int i = TextureList.lo; i <= TextureList.hi && read; ++i) {
     const TextureEntry& e = TextureList(i);
+    if (HeldTexture* held = HeldTextureOf(e)) {
+      textures.push_back({held->Name, std::move(held->Bytes)});
+      held->Bytes = {};
+      continue;
+    }
     textures.push_back({FileNameOfPath(e.FilePath), {}});
     read = TextureFileBytes(folders, e.FilePath, textures.back().Bytes);
   }
   ReleaseTextureFolders(folders);
   return read;
+}
+
+// The held bytes lent to a save go back, for every save after it.
+void ReturnHeldBytes(std::vector<MapTextureData>& textures) {
+  for (size_t k = 0; k < textures.size(); ++k)
+    if (HeldTexture* held = HeldTextureOf(TextureList(TextureList.lo + static_cast<int>(k))))
+      held->Bytes = std::move(textures[k].Bytes);
 }
 
 // Every step stops the save at the first failure, which its own box has reported: a file
@@ -210,12 +232,13 @@ bool SaveMap(std::string& name) {
   name = folder_name + "\\" + entry;
   if (TextureListIsEmpty() != 0) return false;
   std::vector<MapTextureData> textures;
-  if (!ReadTextures(textures)) return false;
-  // Held from here to the move into place: the folder swapped for a link meanwhile is not
-  // written into.
+  bool saved = false;
+  // The map folder is held from once the textures are read to the move into place: the folder
+  // swapped for a link meanwhile is not written into.
   HeldFolder folder;
-  if (!folder_hold(folder_name, folder, HOLD_MADE)) return false;
-  const bool saved = SaveInto(folder, entry, textures);
+  if (ReadTextures(textures) && folder_hold(folder_name, folder, HOLD_MADE))
+    saved = SaveInto(folder, entry, textures);
   folder_release(folder);
+  ReturnHeldBytes(textures);
   return saved;
 }

@@ -132,10 +132,9 @@ bool Accept(PickerState& s) {
   if (s.Folder == "MAP") {
     const std::string path = dir_current() + "\\map\\" + name;
     // A map whose open failed has had its box: Enter on it again is refused without another.
-    if (MapUnopened(s, path)) return false;
-    const size_t errors = error_log().size();
+    const size_t errors = EntryOpenBegin(name);
     const int accepted = IsMapFile(path);
-    if (error_log().size() != errors) NoteMapUnopened(s, path);
+    EntryOpenEnd(s, name, errors);
     if (accepted != 1) return false;
     s.Result = path;
     return true;

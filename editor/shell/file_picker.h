@@ -3,9 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/arrays.h"
 #include "platform/platform.h"
+
+// A cause whose box has been shown for an entry of the listing.
+struct PickerFault {
+  std::string Entry;
+  int Number = 0;
+};
 
 // Everything one PickFile call works with, kept between its frames.
 struct PickerState {
@@ -31,10 +38,9 @@ struct PickerState {
   Handle PreviewImage = 0;
   bool PreviewRefused = false;  // a map file with a wrong header: its line is printed again
   bool PreviewFresh = false;    // made in this frame
-  // The highlighted map when it could not be opened: its one box has been shown, for its
-  // preview or its choice, and it is not opened again while it stays highlighted and unchanged.
-  std::string UnopenedPath;
-  FileStamp UnopenedStamp;
+  // Every entry's causes of failing that its box has named, for as long as the listing
+  // stands: the highlight passing again, or Enter, opens it again without another box.
+  std::vector<PickerFault> Faults;
 };
 
 // The modal picker for `kind` ("JPGBMPGIFPNG", "MAP" or "OBJ"): the full path of the chosen
@@ -58,10 +64,12 @@ bool ListFolder(const std::string& folder, Array1<std::string>& names);
 // `kind`, grouped in the order of the endings; one empty entry after fewer than two names.
 void BuildPickList(const std::string& kind, const Array1<std::string>& names,
                    Array1<std::string>& list);
-// Whether the map at `path` is the highlighted one that could not be opened, unchanged since.
-bool MapUnopened(const PickerState& s, const std::string& path);
-// Notes that the map at `path`, highlighted, could not be opened (its box has been shown).
-void NoteMapUnopened(PickerState& s, const std::string& path);
+// An open of the listed entry `entry` begins: its boxes wait for EntryOpenEnd, which shows
+// each naming the entry. Answers where the error log stands, for EntryOpenEnd.
+size_t EntryOpenBegin(const std::string& entry);
+// The open has ended: each cause it met is shown once for its entry while the listing stands,
+// a cause shown for the entry before is not shown again.
+void EntryOpenEnd(PickerState& s, const std::string& entry, size_t errors_before);
 // Draws the highlighted entry's preview into the preview frame, making it first when needed.
 void PreviewDraw(PickerState& s, int index);
 void PreviewFree(PickerState& s);

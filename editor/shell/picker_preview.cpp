@@ -15,7 +15,7 @@ bool IsTextureKind(const PickerState& s) { return s.Folder == "TEXTURES"; }
 
 // The map picture is 0 both for a missing file and for a refused one; only the refused one
 // had its line printed, as it will be in every frame it stays highlighted. One that could not
-// be opened at all has had its box, and is not opened again for another.
+// be opened at all has had its box, once for the entry and cause.
 bool MapRefused(const std::string& path) {
   if (!file_exists(path)) return false;
   MapLayout layout;
@@ -23,10 +23,7 @@ bool MapRefused(const std::string& path) {
 }
 
 void PreviewMake(PickerState& s, int index, const std::string& path) {
-  // A map that Enter could not open in this frame is not opened again for its picture.
-  const bool unopened = MapUnopened(s, path);
   PreviewFree(s);
-  if (unopened) NoteMapUnopened(s, path);
   s.PreviewIndex = index;
   s.PreviewPath = path;
   s.PreviewHostPath = path_resolve(path);
@@ -36,11 +33,12 @@ void PreviewMake(PickerState& s, int index, const std::string& path) {
     // Made at the size it is shown: a large picture is not held whole for a preview.
     s.PreviewImage =
         image_load_scaled(path, kShownX2 - kShownX1 + 1, kShownY2 - kShownY1 + 1);
-  } else if (!unopened) {
-    const size_t errors = error_log().size();
+  } else {
+    const std::string& entry = s.PickList(index);
+    const size_t errors = EntryOpenBegin(entry);
     s.PreviewImage = MapPreview(path);
-    if (error_log().size() != errors) NoteMapUnopened(s, path);
     s.PreviewRefused = s.PreviewImage == 0 && error_log().size() == errors && MapRefused(path);
+    EntryOpenEnd(s, entry, errors);
   }
 }
 
@@ -65,16 +63,6 @@ void PreviewDraw(PickerState& s, int index) {
   }
 }
 
-bool MapUnopened(const PickerState& s, const std::string& path) {
-  return !s.UnopenedPath.empty() && path == s.UnopenedPath &&
-         file_stamp(path_resolve(path)) == s.UnopenedStamp;
-}
-
-void NoteMapUnopened(PickerState& s, const std::string& path) {
-  s.UnopenedPath = path;
-  s.UnopenedStamp = file_stamp(path_resolve(path));
-}
-
 void PreviewFree(PickerState& s) {
   ReleaseImage(s.PreviewImage);
   s.PreviewIndex = -1;
@@ -82,6 +70,4 @@ void PreviewFree(PickerState& s) {
   s.PreviewHostPath.clear();
   s.PreviewStamp = FileStamp{};
   s.PreviewRefused = false;
-  s.UnopenedPath.clear();
-  s.UnopenedStamp = FileStamp{};
 }

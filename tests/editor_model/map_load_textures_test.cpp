@@ -541,6 +541,82 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNoth
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"small.bmp", kMine}}));
 }
 
+// The map file `saved` holds exactly these textures, names and bytes, and these layers.
+void ExpectMapHolds(const std::string& saved,
+                    const std::vector<std::pair<std::string, std::string>>& textures,
+                    const std::vector<int32_t>& wall, const std::vector<int32_t>& floor,
+                    const std::vector<int32_t>& ceiling) {
+  MapLayout m;
+  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), m),
+            MAP_OK);
+  ASSERT_EQ(m.Entries.size(), textures.size());
+  for (size_t k = 0; k < textures.size(); ++k) {
+    const MapDirectoryEntry& e = m.Entries[k];
+    EXPECT_EQ(e.Name, textures[k].first) << k;
+    EXPECT_TRUE(saved.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)) ==
+                textures[k].second)
+        << k;
+  }
+  const std::pair<MapLayer, const std::vector<int32_t>*> layers[] = {
+      {LAYER_WALL, &wall}, {LAYER_FLOOR, &floor}, {LAYER_CEILING, &ceiling}};
+  for (const auto& [layer, cells] : layers) {
+    std::vector<int32_t> read;
+    MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, layer, read);
+    EXPECT_EQ(read, *cells) << layer;
+  }
+}
+
+// A received map loaded where 20 of its 30 textures cannot be written (the file size limit
+// stands in for a nearly full disk), or where no texture folder can be had at all: the textures
+// not written keep the bytes the map brought, and every save after embeds each texture under
+// its name with its bytes, its cells naming it as before. A texture added after the load (there
+// has to be one that loads before a map with none can be saved) follows them.
+TEST_F(LoadTexturesTest, TexturesThatCouldNotBeWrittenAreSavedWithTheirBytes) {
+  const struct {
+    const char* what;
+    bool full_disk;
+    bool folder_is_file;
+  } cases[] = {{"a nearly full disk", true, false}, {"a file in the place of the folder", false, true}};
+  std::vector<std::pair<std::string, std::string>> textures;
+  for (int k = 0; k < 30; ++k)  // two of every three over the limit
+    textures.push_back({"t" + std::to_string(k) + ".bmp",
+                        k % 3 == 0 ? SmallBmp(10 + k) : SmallBmp(10 + k, 40 + k, 40)});
+  const int w = 6, h = 5;
+  std::vector<int32_t> wall(w * h), floor(w * h, -1), ceiling(w * h, -1);
+  for (int k = 0; k < w * h; ++k) wall[size_t(k)] = k + 1;
+  floor[0] = 30;
+  floor[7] = 2;
+  ceiling[29] = 1;
+  WriteFile("m.map", MakeMap(textures, w * h + 3, w, h, wall, floor, ceiling));
+  WriteFile("new.bmp", kOther);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("TEXTURES");
+    fs::remove_all("MAP");
+    if (c.folder_is_file)
+      WriteFile("TEXTURES", "mine");
+    else
+      fs::create_directory("TEXTURES");
+    FileSizeLimit limit{};
+    if (c.full_disk) limit = LimitFileSize(4096);
+    const size_t boxes = headless::boxes().size();
+    LoadMap("m.map");
+    if (c.full_disk) EndFileSizeLimit(limit);
+    EXPECT_EQ(headless::boxes().size(), boxes + 1);
+    std::vector<std::pair<std::string, std::string>> saved = textures;
+    if (c.folder_is_file) {
+      AppendTexture(image_load("new.bmp"), "new.bmp");
+      saved.push_back({"new.bmp", kOther});
+    }
+    for (const char* name : {"back.MAP", "again.MAP"}) {
+      std::string entry = name;
+      ASSERT_TRUE(SaveMap(entry));
+      SCOPED_TRACE(name);
+      ExpectMapHolds(ReadFile("MAP/" + std::string(name)), saved, wall, floor, ceiling);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the folder held for the load
 
 // "TEXTURES" moved aside and a link to the user's folder put under its name after the third

@@ -421,12 +421,85 @@ TEST_F(FilePickerTest, AMapClickedAndChosenInOneFrameRaisesOneBox) {
   Key('\r');
   EXPECT_FALSE(Frame());
   EXPECT_EQ(headless::boxes().size(), 1u);
-  // Away and back is a new look: its open is tried again.
+  // Away and back is a new look: its open is tried again, its cause said already.
   Key(0, SCAN_UP);
   Frame();
   Key(0, SCAN_DOWN);
   Frame();
-  EXPECT_EQ(headless::boxes().size(), 2u);
+  EXPECT_NE(s_.PreviewIndex, -1);
+  EXPECT_EQ(headless::boxes().size(), 1u);
+}
+
+// A folder of maps holding entries that cannot be opened as maps, two unreadable maps and a
+// pipe among a folder and a link loop under maps' names: the highlight moved down to the last
+// and up again, twice, with Enter on each on the way, raises one box for each entry that fails,
+// naming it. The listing keeps what it has said: an entry that comes to fail by another cause
+// has its new box, one failing by the same cause again has none.
+TEST_F(FilePickerTest, EachEntryThatCannotBeOpenedRaisesOneBoxNamingIt) {
+  namespace fs = std::filesystem;
+  fs::create_directory("MAP");
+  const std::string map = MakeMap({{"t.bmp", SmallBmp(1)}}, 0, 1, 1, {-1}, {-1}, {-1});
+  WriteFile("MAP/a.map", map);
+  WriteFile("MAP/b.map", map);
+  fs::create_directory("MAP/c.map");
+  ASSERT_TRUE(MakePipe("MAP/d.map"));
+  fs::create_symlink("e.map", "MAP/e.map");
+  WriteFile("MAP/f.map", map);
+  for (const char* unreadable : {"MAP/b.map", "MAP/f.map"})
+    fs::permissions(unreadable, fs::perms::owner_write);
+  fs::permissions("MAP", fs::perms::all);  // the other user may replace entries
+  const std::vector<std::string> entries{"a.map", "b.map", "c.map", "d.map", "e.map", "f.map"};
+  const OtherUserRun run = RunAsOtherUser([&] {
+    if (access("MAP/b.map", R_OK) == 0) return std::string("skip");
+    PickerState s;
+    if (!PickerOpen(s, "MAP") || s.PickList.data != entries) return std::string("not listed");
+    size_t seen = headless::boxes().size();
+    // The entries the boxes since the last look named, in order, "?" for a box naming none.
+    auto named = [&] {
+      std::string said;
+      for (; seen < headless::boxes().size(); ++seen) {
+        std::string names;
+        for (const std::string& entry : entries)
+          if (headless::boxes()[seen].text.find("\"" + entry + "\"") != std::string::npos)
+            names += entry;
+        said += (names.empty() ? "?" : names) + " ";
+      }
+      return said;
+    };
+    auto walk = [&] {
+      PickerFrame(s);
+      for (int pass = 0; pass < 2; ++pass)
+        for (int step = 0; step < 10; ++step) {
+          headless::key(headless::NOW, 0, 0, step < 5 ? SCAN_DOWN : SCAN_UP);
+          PickerFrame(s);
+          if (s.PickSelected == 0) continue;
+          headless::key(headless::NOW, 0, '\r');
+          if (PickerFrame(s)) return std::string("accepted ") + s.PickList(s.PickSelected) + " ";
+        }
+      return std::string();
+    };
+    std::string why = walk();
+    const std::string first = named();
+    if (first != "b.map d.map f.map ") why += "first walk: " + first + "; ";
+    // b: unreadable, then a pipe; d: a pipe, then unreadable; f: unreadable, then another.
+    fs::remove("MAP/b.map");
+    MakePipe("MAP/b.map");
+    fs::remove("MAP/d.map");
+    WriteFile("MAP/d.map", map);
+    fs::permissions("MAP/d.map", fs::perms::owner_write);
+    fs::remove("MAP/f.map");
+    WriteFile("MAP/f.map", map);
+    fs::permissions("MAP/f.map", fs::perms::owner_write);
+    why += walk();
+    const std::string second = named();
+    if (second != "b.map d.map ") why += "second walk: " + second + "; ";
+    PickerClose(s);
+    return why;
+  });
+  if (run.outcome == OtherUserRun::NO_OTHER_USER || run.said == "skip")
+    GTEST_SKIP() << "no user whom permissions stop can be had here";
+  EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+  EXPECT_EQ(run.said, "");
 }
 
 // ---------------------------------------------------------------- folders that fail

@@ -190,6 +190,21 @@ TEST_F(ErrorBoxes, ABatchShowsTheFirstNameOnOneLine) {
                                             std::string(55, 'x') + "...\"\n\nContinue?");
 }
 
+// A cause withdrawn (its box shown for the item before) shows nothing at the end, the others
+// as ever; its errors stay logged.
+TEST_F(ErrorBoxes, ACauseWithdrawnFromABatchShowsNoBox) {
+  error_batch_begin("Files");
+  error_batch_item("a.map");
+  error_raise(ERR_PERMISSION);
+  error_raise(ERR_PATH_ACCESS);
+  error_raise(ERR_PERMISSION);
+  error_batch_withdraw(ERR_PERMISSION);
+  error_batch_end();
+  ASSERT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(headless::boxes()[0].title, "Unhandled Error #75");
+  EXPECT_EQ(error_log().size(), 3u);
+}
+
 TEST_F(ErrorBoxes, NoToABatchsBoxEndsTheProgram) {
   headless::box_answers({false});
   error_batch_begin("Textures");
