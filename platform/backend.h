@@ -106,6 +106,7 @@ void fonts_reset();   // frees loaded fonts
 std::vector<Triangle3D>& triangle3d_queue();
 bool display_layered();  // display_order_set was called
 void frames_reset();     // no frame limit point, no layer order (frames.cpp)
-// Tests: frame_rest never rests, as loops ran before they could, and a loop without a frame
-// limit makes this many passes a second (its passes then take virtual time); 0 rests again.
+// Tests: frame_rest and frame_rest_while_held never rest, as loops ran before they could, and a
+// loop without a frame limit makes this many passes a second at them (those passes then take
+// virtual time); 0 rests again. The one switch for every loop of both programs.
 void frames_never_rest(double unlimited_passes_per_second);

@@ -35,13 +35,15 @@ long events_before_wait = -1;
 
 // What a pass draws with besides its input: the display page's drawing state as the pass
 // before left it. A pass that leaves another state than it found is not like the one before
-// it (text drawn before the pass sets its own colours comes out otherwise), so the next one
-// runs without a rest.
+// it (text drawn before the pass sets its own colours comes out otherwise; text printed at the
+// text position lands a line lower each pass until the page scrolls), so the next one runs
+// without a rest.
 struct DrawingState {
   bool known = false;
   Handle font = 0;
   Color foreground = 0, background = 0;
   int print_mode = 0;
+  int text_x = 0, text_y = 0;
   bool operator==(const DrawingState&) const = default;
 };
 DrawingState state_before_pass;
@@ -58,6 +60,8 @@ DrawingState drawing_state_now() {
   state.foreground = page->foreground;
   state.background = page->background;
   state.print_mode = page->print_mode;
+  state.text_x = page->cursor_x;
+  state.text_y = page->cursor_y;
   return state;
 }
 
@@ -123,17 +127,41 @@ double seconds_until_timer_above(float timer) {
   return ticks / TICKS_PER_SECOND - now + 1e-6;
 }
 
+// Whether nothing waits to be acted on; with `held_rests`, a key or button held counts as
+// nothing.
+bool nothing_to_act_on(bool held_rests) { return held_rests ? !input_waiting() : input_quiet(); }
+
 // Rests until input arrives or the clock reaches `end`. A wake that brings no input (the
 // window served something else) rests again.
-void rest_until(double end) {
+void rest_until(double end, bool held_rests) {
   const long events = input_event_count();
   for (;;) {
     double now = backend().clock();
     if (!(now < end)) return;
     backend().rest(end - now);
     input_pump();
-    if (input_event_count() != events || !input_quiet()) return;
+    if (input_event_count() != events || !nothing_to_act_on(held_rests)) return;
   }
+}
+
+// A pass that follows a wait without input, and took none itself, is like the one before
+// it: only a deadline or new input can make the next one differ, so the loop sleeps until
+// one of them comes. The pass after input always runs: what a pass changes after drawing
+// (a button latched by the click) shows in the next one.
+void rest_pass(double passes_per_second, bool held_rests) {
+  if (never_rest_pace > 0) {
+    frame_limit(passes_per_second > 0 ? passes_per_second : never_rest_pace);
+    return;
+  }
+  input_pump();
+  const long events = input_event_count();
+  const DrawingState state = drawing_state_now();
+  if (events == events_before_wait && nothing_to_act_on(held_rests) && state == state_before_pass)
+    rest_until(std::min(wake_at, backend().clock() + REST_LONGEST), held_rests);
+  events_before_wait = events;
+  state_before_pass = state;
+  wake_at = std::numeric_limits<double>::infinity();
+  frame_limit(passes_per_second);
 }
 
 }  // namespace
@@ -185,25 +213,9 @@ void frame_limit(double passes_per_second) {
   limit_point = target;
 }
 
-// A pass that follows a wait without input, and took none itself, is like the one before
-// it: only a deadline or new input can make the next one differ, so the loop sleeps until
-// one of them comes. The pass after input always runs: what a pass changes after drawing
-// (a button latched by the click) shows in the next one.
-void frame_rest(double passes_per_second) {
-  if (never_rest_pace > 0) {
-    frame_limit(passes_per_second > 0 ? passes_per_second : never_rest_pace);
-    return;
-  }
-  input_pump();
-  const long events = input_event_count();
-  const DrawingState state = drawing_state_now();
-  if (events == events_before_wait && input_quiet() && state == state_before_pass)
-    rest_until(std::min(wake_at, backend().clock() + REST_LONGEST));
-  events_before_wait = events;
-  state_before_pass = state;
-  wake_at = std::numeric_limits<double>::infinity();
-  frame_limit(passes_per_second);
-}
+void frame_rest(double passes_per_second) { rest_pass(passes_per_second, false); }
+
+void frame_rest_while_held(double passes_per_second) { rest_pass(passes_per_second, true); }
 
 void frame_wake_after(float timer) {
   // Outside two days of the timer's range the reading is no time of day at all.

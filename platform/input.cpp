@@ -118,10 +118,9 @@ void input_reset() {
 long input_poll_count() { return polls; }
 long input_event_count() { return events; }
 
-bool input_quiet() {
-  return mouse_queue.empty() && typed_keys.empty() && mouse_last.buttons == 0 &&
-         held_keys.empty() && !close_pending;
-}
+bool input_waiting() { return !mouse_queue.empty() || !typed_keys.empty() || close_pending; }
+
+bool input_quiet() { return !input_waiting() && mouse_last.buttons == 0 && held_keys.empty(); }
 long input_key_press_count() { return key_presses; }
 
 void input_pump() {

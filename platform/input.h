@@ -18,6 +18,8 @@ long input_event_count();
 // Nothing for a loop to act on: the mouse queue and the typed keys (key_read) are empty, no
 // button or key is held, no close request waits.
 bool input_quiet();
+// Something waits to be taken: a mouse event, a typed key (key_read) or a close request.
+bool input_waiting();
 // How many times the program asked for input since start (for the headless scripts).
 long input_poll_count();
 

@@ -418,10 +418,13 @@ void display_auto();
 void frame_limit(double passes_per_second);
 // frame_limit for a loop that may rest: after a pass in which nothing happened (no input
 // arrived, none waits in the mouse queue or among the typed keys, no button or key is held,
-// no close request waits, and the display page's colours, print mode and font are as the pass
-// found them) it first sleeps on the window until input arrives, the time named
+// no close request waits, and the display page's colours, print mode, font and text position
+// are as the pass found them) it first sleeps on the window until input arrives, the time named
 // by frame_wake_after falls due, or a second has passed. The frame limit holds either way.
 void frame_rest(double passes_per_second);
+// frame_rest for a loop whose own check sees all that a held key or button does: a pass the
+// loop found changing nothing rests even while one is held, until the next input arrives.
+void frame_rest_while_held(double passes_per_second);
 // The pass needs the next one as soon as timer_seconds() reads more than `timer`: a
 // frame_rest called later in the pass wakes by then. Each pass states it anew.
 void frame_wake_after(float timer);

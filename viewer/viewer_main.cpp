@@ -184,13 +184,14 @@ bool SameCamera(const CameraState& a, const CameraState& b) {
 CameraState CameraNow() { return {EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll}; }
 
 // A pass draws what the camera left by the pass before shows. One that found the camera as it
-// left it therefore drew the picture the next would draw again: until input comes (a key typed
-// or held, a button held, the pointer off the centre, a close request) the loop sleeps. While
-// the user acts, frame_rest never sleeps and sets no limit: the pace is that of the passes.
+// left it therefore drew the picture the next would draw again, held keys and buttons and all
+// (a held key acts only by the presses it repeats, each new input): until input comes (a key
+// typed, a button pressed or let go, the pointer moved, a close request) the loop sleeps. While
+// the camera moves there is no rest and no limit: the pace is that of the passes.
 void ViewerStep(bool first) {
   const CameraState before = CameraNow();
   ViewerPass(first);
-  if (SameCamera(CameraNow(), before)) frame_rest(0);
+  if (SameCamera(CameraNow(), before)) frame_rest_while_held(0);
 }
 
 void ViewerMain() {

@@ -7,7 +7,7 @@ PassInputs PassInputsNow() {
 }
 
 void PassEnd(bool unchanged, double passesPerSecond) {
-  if (unchanged && !LoopsNeverRest)
+  if (unchanged)
     frame_rest(passesPerSecond);
   else
     frame_limit(passesPerSecond);

@@ -24,9 +24,5 @@ PassInputs PassInputsNow();
 // settings file) equals itself.
 inline uint32_t ValueBits(float v) { return std::bit_cast<uint32_t>(v); }
 
-// Every pass followed by the next at the loop's own pace, never a rest: the pace the loops
-// kept before they rested, for tests that compare the two.
-inline bool LoopsNeverRest = false;
-
 // The end of a pass: the frame limit (0 for none), after a rest when `unchanged`.
 void PassEnd(bool unchanged, double passesPerSecond);

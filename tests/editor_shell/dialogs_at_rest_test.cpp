@@ -197,6 +197,22 @@ class DialogsAtRest : public ShellTest {
          4.5,
          {{0.7, 1.9, 1}},
          DeleteAllInArea},
+        // Every pass prints the preview's refusal at the page's text position, a line lower
+        // each time until the page scrolls under it: the line runs down the screen at the
+        // picker's pace, then the picture stays shifted up a line.
+        {"Load Map's picker with a file that is not a map highlighted",
+         0,
+         false,
+         [] {
+           ClickAt(0.3, CentreX(BtnLoadMap), CentreY(BtnLoadMap));
+           headless::key(AT_TIME, 5.5, 27);
+         },
+         6.5,
+         {{3.5, 5.4, 1}, {5.7, 6.5, 1}},
+         [] {
+           std::filesystem::create_directory("MAP");
+           write_file("MAP/cut.map", "MAP3Dgarbage");
+         }},
         {"New Map: both questions answered No",
          2,
          true,

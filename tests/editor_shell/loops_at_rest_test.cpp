@@ -22,6 +22,8 @@ using headless::AT_TIME;
 using headless::NOW;
 
 constexpr int EscKey = 27, EnterKey = 13;
+// Passes a second of a loop without a frame limit in the runs that never rest.
+constexpr double kNeverRestPace = 100;
 constexpr int LayersArrowX = 388, LayersArrowY = 458;
 constexpr int HeightDownX = 430, HeightDownY = 426, GridDoneX = 340, GridDoneY = 515;
 
@@ -62,7 +64,7 @@ void BlockHeights() { BlockHeightSetupDialog(1, 1, 2, 2); }
 class LoopsAtRestTest : public SettingsDialogTest {
  protected:
   void TearDown() override {
-    LoopsNeverRest = false;
+    frames_never_rest(0);
     SettingsDialogTest::TearDown();
   }
 };
@@ -230,7 +232,7 @@ class SessionTest : public LoopsAtRestTest, public testing::WithParamInterface<L
   Shown Run(bool never_rest) {
     Restart();
     headless::frames_kept(1000);
-    LoopsNeverRest = never_rest;
+    frames_never_rest(never_rest ? kNeverRestPace : 0);
     LoadSettings();  // what the other run's Esc kept for the session
     page_copy(display_get(), FramePage);
     GetParam().script();

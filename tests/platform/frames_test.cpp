@@ -185,9 +185,10 @@ TEST_F(Frames, FrameLimitOfZeroDoesNotWait) {
 
 // ---------------------------------------------------------------- resting loop
 
-// Three passes of a frame_rest(20) loop: `before_second` runs before the second call, `pass`
-// between the second and the third; answers how long the third call took. The timer reads
-// 2000 s exactly (a whole tick) when `pass` runs after a quiet second pass, which rests 1 s.
+// Three passes of a frame_rest(20) loop (frame_rest_while_held(20) with `held_rests`):
+// `before_second` runs before the second call, `pass` between the second and the third;
+// answers how long the third call took. The timer reads 2000 s exactly (a whole tick) when
+// `pass` runs after a quiet second pass, which rests 1 s.
 struct RestCase {
   const char* what;
   void (*before_second)();
@@ -195,15 +196,17 @@ struct RestCase {
   double third_takes;
 };
 
-double ThirdRest(const RestCase& c) {
+double ThirdRest(const RestCase& c, bool held_rests = false) {
   headless::reset(1999.0);
-  screen_set(image_new(8, 4));  // a display page whose drawing state a pass may change
-  frame_rest(20);
+  // A display page whose drawing state a pass may change, three lines of the default font high.
+  screen_set(image_new(64, 48));
+  auto rest = held_rests ? frame_rest_while_held : frame_rest;
+  rest(20);
   if (c.before_second) c.before_second();
-  frame_rest(20);
+  rest(20);
   if (c.pass) c.pass();
   const double start = headless::clock();
-  frame_rest(20);
+  rest(20);
   return headless::clock() - start;
 }
 
@@ -255,8 +258,62 @@ TEST_F(Frames, FrameRestSleepsAfterAQuietPassUntilInputOrTheNextDeadline) {
          dest_set(display_get());
        },
        1.0},
+      // Text printed at the text position: the next pass prints a line lower.
+      {"the pass printed a line at the text position", nullptr, [] { text_print("a"); }, 0.05},
+      {"the pass printed on along the line", nullptr, [] { text_print("a", false); }, 0.05},
+      {"the pass sent the text position home", [] { text_print("a"); },
+       [] { text_cursor_home(); }, 0.05},
+      // On the last line a printed line scrolls the page and the position stays: the next
+      // pass, drawing its picture anew, prints at the same place again.
+      {"a line printed on the last line, the page scrolled",
+       [] {
+         text_print("a");
+         text_print("a");
+       },
+       [] { text_print("a"); }, 1.0},
+      {"another image's text position", nullptr,
+       [] {
+         dest_set(image_new(64, 48));
+         text_print("a");
+         dest_set(display_get());
+       },
+       1.0},
   };
   for (const RestCase& c : cases) EXPECT_NEAR(ThirdRest(c), c.third_takes, 1e-5) << c.what;
+}
+
+// A loop that sees for itself all that a held key or button does rests while one is held,
+// until the next input; whatever else keeps frame_rest's next pass going keeps its too.
+TEST_F(Frames, FrameRestWhileHeldRestsThroughAHeldKeyOrButton) {
+  const RestCase cases[] = {
+      {"nothing happened: the longest rest", nullptr, nullptr, 1.0},
+      {"a button held", [] { headless::mouse(headless::NOW, 0, 10, 10, LEFT); },
+       [] { mouse_poll(); }, 1.0},
+      {"a key held", [] { headless::key_hold(headless::NOW, 0, 32, 0, true); },
+       [] { key_read(); }, 1.0},
+      {"a held button's release ends the rest",
+       [] { headless::mouse(headless::NOW, 0, 10, 10, LEFT); },
+       [] {
+         mouse_poll();
+         headless::mouse(headless::AT_TIME, 0.3, 10, 10);
+       },
+       0.3},
+      {"a held key's repeated press ends the rest",
+       [] { headless::key_hold(headless::NOW, 0, 32, 0, true); },
+       [] {
+         key_read();
+         headless::key_hold(headless::AT_TIME, 0.3, 32, 0, true);
+       },
+       0.3},
+      {"input came in the last wait: one more pass",
+       [] { headless::mouse(headless::AT_TIME, 0.5, 10, 10, LEFT); }, [] { mouse_poll(); }, 0.05},
+      {"a typed key not read", [] { headless::key_hold(headless::NOW, 0, 'a', 0, true); }, nullptr,
+       0.05},
+      {"a mouse event not taken", [] { headless::mouse(headless::NOW, 0, 10, 10, LEFT); }, nullptr,
+       0.05},
+      {"the pass printed a line at the text position", nullptr, [] { text_print("a"); }, 0.05},
+  };
+  for (const RestCase& c : cases) EXPECT_NEAR(ThirdRest(c, true), c.third_takes, 1e-5) << c.what;
 }
 
 // A loop stating its deadline every pass, as the hover step does (in the timer's terms of the

@@ -1,4 +1,5 @@
 // The viewer's start-up and main loop: map choice, frames, walking and collision, turning.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -271,28 +272,164 @@ TEST_F(ViewerLoop, StandingStillTheLoopRestsUntilInput) {
   EXPECT_FLOAT_EQ(Pitch, -0.02f);
 }
 
-// While a key or a button is held the passes follow each other at once, whether the picture
-// changes or not: the virtual clock, which only a rest moves on, never moves.
-TEST_F(ViewerLoop, AHeldKeyOrButtonKeepsEveryPassGoing) {
-  WriteMap("map/b003.map", PillarMap);
-  const struct {
-    const char* what;
-    void (*hold)();
-  } cases[] = {
-      {"a key that does nothing", [] { headless::key_hold(headless::NOW, 0, 'q', 0, true); }},
-      {"the Up arrow", [] { headless::key_hold(headless::NOW, 0, 0, SCAN_UP, true); }},
-      {"the middle button, which turns nothing", [] { headless::mouse(headless::NOW, 0, 512, 384, 4); }},
-      {"the left button", [] { headless::mouse(headless::NOW, 0, 512, 384, 1); }},
-  };
-  for (const auto& c : cases) {
+// A viewer run with one input held: every frame's picture (its triangles and a digest of its
+// pixels) and when it was shown.
+struct HeldRun {
+  std::vector<double> times;
+  std::vector<uint64_t> digests;
+  std::vector<std::vector<Triangle3D>> triangles;
+  double clock = 0;
+  std::string failure;  // the watchdog's word when the loop never let the clock move on
+};
+
+bool SamePicture(const HeldRun& a, size_t i, const HeldRun& b, size_t j) {
+  if (a.digests[i] != b.digests[j] || a.triangles[i].size() != b.triangles[j].size()) return false;
+  for (size_t k = 0; k < a.triangles[i].size(); ++k)
+    if (std::memcmp(&a.triangles[i][k], &b.triangles[j][k], sizeof(Triangle3D)) != 0) return false;
+  return true;
+}
+
+// The frames at which the picture changes, the first included.
+std::vector<size_t> Changes(const HeldRun& run) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < run.times.size(); ++i)
+    if (i == 0 || !SamePicture(run, i, run, i - 1)) at.push_back(i);
+  return at;
+}
+
+struct HeldCase {
+  const char* what;
+  void (*script)();  // the input held, and the Esc that ends the run
+  bool rests;
+  std::vector<double> presses;  // when a key typed again moves the camera; none: every pass
+};
+
+// Up held: the display's auto-repeat types it again, after a pause, at a steady rate.
+const std::vector<double> kUpPresses = {2.0, 2.66, 2.7, 2.74, 2.78};
+
+// On a small desktop, to keep the many frames of the runs cheap; the pointer is at its home
+// (160, 120) all along: it turns nothing by itself.
+constexpr int kDesktopW = 320, kDesktopH = 240;
+const HeldCase kHeldCases[] = {
+    {"q, which moves nothing",
+     [] {
+       headless::key_hold(headless::NOW, 0, 'q', 0, true);
+       headless::key(headless::AT_TIME, 10, 27);
+     },
+     true, {}},
+    {"the middle button, which turns nothing",
+     [] {
+       headless::mouse(headless::NOW, 0, 160, 120, 4);
+       headless::key(headless::AT_TIME, 10, 27);
+     },
+     true, {}},
+    {"Shift alone",
+     [] {
+       headless::key_hold(headless::NOW, 0, 0, 42, true);
+       headless::key(headless::AT_TIME, 10, 27);
+     },
+     true, {}},
+    {"the Up arrow, its presses repeated",
+     [] {
+       for (double t : kUpPresses) headless::key_hold(headless::AT_TIME, t, 0, SCAN_UP, true);
+       headless::key(headless::AT_TIME, 10, 27);
+     },
+     false, kUpPresses},
+    {"the left button, which turns every pass",
+     [] {
+       headless::mouse(headless::NOW, 0, 160, 120, 1);
+       headless::key(headless::AFTER_FRAMES, 40, 27);
+     },
+     false, {}},
+};
+
+class ViewerHeldInput : public ViewerLoop {
+ protected:
+  // The run with the loop resting, or (pace > 0) never resting, as it ran before it could,
+  // a pass taking 1 / pace virtual seconds.
+  static HeldRun Run(const HeldCase& c, double pace) {
     ViewerReset();
     headless::reset();
-    headless::frames_kept(0);  // only counted
-    c.hold();
-    headless::key(headless::AFTER_FRAMES, 40, 27);
-    EXPECT_EQ(RunViewer(), 0) << c.what;
-    EXPECT_EQ(headless::frames().size(), 40u) << c.what;
-    EXPECT_EQ(headless::clock(), 0.0) << c.what;
+    headless::desktop_size(kDesktopW, kDesktopH);
+    headless::watchdog(20000);
+    headless::frames_kept(0);  // compared by their digests
+    headless::frames_digest(true);
+    frames_never_rest(pace);
+    c.script();
+    HeldRun run;
+    try {
+      RunViewer();
+    } catch (const std::runtime_error& e) {
+      run.failure = e.what();
+    }
+    for (const headless::Frame& f : headless::frames()) {
+      run.times.push_back(f.time);
+      run.digests.push_back(f.digest);
+      run.triangles.push_back(f.triangles);
+    }
+    run.clock = headless::clock();
+    return run;
+  }
+  void SetUp() override {
+    ViewerLoop::SetUp();
+    WriteMap("map/b003.map", {});  // nothing in the way of a step
+  }
+};
+
+// A held key or button that leaves the camera as the pass found it rests as if nobody touched
+// the viewer: a pass a second, a few more at the start. One that moves the camera keeps every
+// pass going: a held button turns it every pass, the clock never moving on; each press of a
+// held key typed again shows its step as the press comes, and the passes that draw it follow
+// it at once.
+TEST_F(ViewerHeldInput, AHeldInputRestsUnlessItMovesTheCamera) {
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.what);
+    const HeldRun run = Run(c, 0);
+    ASSERT_EQ(run.failure, "");
+    const std::vector<size_t> changes = Changes(run);
+    if (c.rests) {
+      EXPECT_EQ(changes.size(), 2u);  // the bar alone, then the map
+      EXPECT_GE(run.clock, 10.0);
+      EXPECT_LE(run.times.size(), 15u);
+    } else if (c.presses.empty()) {
+      EXPECT_EQ(changes.size(), 40u);
+      EXPECT_EQ(run.times.size(), 40u);
+      EXPECT_EQ(run.clock, 0.0);
+    } else {
+      for (size_t i : changes) {
+        const double t = run.times[i];
+        EXPECT_TRUE(t == 0 || std::count(c.presses.begin(), c.presses.end(), t) == 1)
+            << "a new picture at " << t;
+      }
+      for (double t : c.presses) {
+        EXPECT_TRUE(std::any_of(changes.begin(), changes.end(),
+                                [&](size_t i) { return run.times[i] == t; }))
+            << "no new picture at " << t;
+        EXPECT_LE(std::count(run.times.begin(), run.times.end(), t), 3) << t;
+      }
+      EXPECT_EQ(EyeZ, 5 - 0.5f * static_cast<float>(c.presses.size()));
+      EXPECT_LE(run.times.size(), 3 * c.presses.size() + 15);
+    }
+  }
+}
+
+// Each run shows the pictures of a loop that never rests, in the same order, each within a
+// pass of that loop's pace of when it shows it.
+TEST_F(ViewerHeldInput, EachRunShowsThePicturesOfALoopThatNeverRests) {
+  constexpr double Pace = 100;
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.what);
+    const HeldRun rested = Run(c, 0);
+    const HeldRun never = Run(c, Pace);
+    ASSERT_EQ(rested.failure, "");
+    ASSERT_EQ(never.failure, "");
+    const std::vector<size_t> a = Changes(rested), b = Changes(never);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_TRUE(SamePicture(rested, a[k], never, b[k])) << "picture " << k;
+      EXPECT_NEAR(rested.times[a[k]], never.times[b[k]], 1 / Pace + 1e-9) << "picture " << k;
+    }
+    EXPECT_TRUE(SamePicture(rested, rested.times.size() - 1, never, never.times.size() - 1));
   }
 }
 
