@@ -121,6 +121,17 @@ NewFile file_create_new(const std::string& name, int number, bool replace = fals
 // is reported once and removed, so no part of it stays: NEW_FILE_FAILED.
 NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& bytes,
                        bool replace = false);
+// `bytes` as the whole of a file of the user's own (a settings file), kept as the user keeps
+// it: its mode, owner and links. It is replaced by a rename only where it is a plain file with
+// one link that the user owns and may write, in a folder the user may write, and the new file
+// then takes its mode (whatever the umask) and group. Elsewhere it is written where it stands,
+// as its permissions allow: through the user's link, into every name of a hard-linked file, in
+// a folder the user may not write; the bytes past its old end are written first, so that a host
+// without room for them refuses before an old byte changes. A missing file is made new without
+// replacing anything put there meanwhile. False, after one numbered error, when it could not be
+// written; the file is then as it was (unless the host also refused to put back bytes it had
+// just let be overwritten).
+bool file_replace_kept(const std::string& name, const std::vector<uint8_t>& bytes);
 // Every entry that a name may stand for: those of its folder whose name matches its last
 // component without regard to letter case, links and folders included, in sorted order.
 std::vector<std::string> folder_entries_named(const std::string& name);
@@ -210,6 +221,9 @@ bool held_rename_new(HeldFolder& folder, const std::string& from, const std::str
 // Removes the entry itself (a link, never what it leads to; never a folder). False, raising
 // nothing, when it could not be removed.
 bool held_remove(HeldFolder& folder, const std::string& entry);
+// file_replace_kept for an entry of the held folder, named as it stands there.
+bool held_file_replace_kept(HeldFolder& folder, const std::string& entry, const uint8_t* bytes,
+                            size_t count);
 bool file_exists(const std::string& name);
 bool dir_exists(const std::string& name);
 void dir_make(const std::string& name);

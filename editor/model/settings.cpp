@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "editor/model/file_open_checked.h"
-#include "editor/model/map_document.h"
 #include "editor/model/model.h"
 #include "platform/platform.h"
 
@@ -124,30 +123,11 @@ std::string RowText(const char* label, const std::string& value) {
   return row + value + "\r\n";
 }
 
-// Writes the whole file again in place: the entry under the name is not a plain file (the
-// user's own link, or something the open reports).
-void WriteInPlace(const std::string& text) {
-  int n = file_number_next();
-  if (OpenSettingsFile(FILE_OUTPUT, n)) file_put_string(n, text);
-  file_close(n);
-}
-
-// The file is first written whole under a temporary name and then put in place, so a write
-// the host refuses part way (a full disk, a file size limit) leaves the settings as they were
-// instead of cut rows, which would read back as other values.
+// The file is the user's own: the platform writes it whole as the user keeps it (its mode,
+// owner and every name), and a write the host refuses part way (a full disk, a file size limit)
+// leaves the settings as they were instead of cut rows, which would read back as other values.
 void WriteSettingsFile(const std::string& text) {
-  const std::vector<uint8_t> bytes(text.begin(), text.end());
-  std::string part;
-  for (float number = 0;; number += 1) {
-    part = NumberedFileName(std::string(SettingsFileName) + ".part", number);
-    const NewFile made = file_write_new(part, bytes);
-    if (made == NEW_FILE_FAILED) return;  // reported and removed
-    if (made == NEW_FILE_MADE) break;
-  }
-  if (file_rename(part, SettingsFileName)) return;
-  // Those bytes fit, so the same bytes fit in place.
-  WriteInPlace(text);
-  file_delete(part);
+  file_replace_kept(SettingsFileName, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 void CreateSettingsFile() {
