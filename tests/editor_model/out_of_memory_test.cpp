@@ -10,6 +10,13 @@ namespace {
 // More than any table of a small map, less than what the maps below ask for.
 constexpr size_t kMemoryLeft = size_t(64) << 20;
 
+// Each box, one line: its title and its text.
+std::string BoxesSaid() {
+  std::string said;
+  for (const headless::Box& box : headless::boxes()) said += box.title + ": " + box.text + "\n";
+  return said;
+}
+
 struct HugeMap {
   const char* what;
   int64_t textures;
@@ -40,9 +47,7 @@ TEST_F(LoadMapOutOfMemory, MapsTooLargeForMemoryEndLoadMapInTheOutOfMemoryBox) {
       EXPECT_THROW(LoadMap("huge.map"), ProgramEnded);
     }
     files_reset();
-    ASSERT_EQ(headless::boxes().size(), 1u);
-    EXPECT_EQ(headless::boxes()[0].title, "Critical Error");
-    EXPECT_EQ(headless::boxes()[0].text, "Out of memory");
+    EXPECT_EQ(BoxesSaid(), "Critical Error: Out of memory\n");
   }
 }
 
