@@ -144,8 +144,8 @@ int folder_make_at(int parent, const std::string& entry) {
 }
 
 // Something of the name in the way (75), no folder to make it in (76, a current folder removed
-// too), else the cause the host gives: a folder that may not be written, a read-only file
-// system (70), no more files to open (67).
+// too), else the cause the host gives: a folder that may not be written or a read-only file
+// system (70), a full disk (75).
 int folder_make_error(int host_error, const std::string& path) {
   if (host_error == EEXIST) return ERR_PATH_ACCESS;
   if (host_error == ENOENT) return ERR_PATH_NOT_FOUND;
