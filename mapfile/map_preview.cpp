@@ -20,7 +20,8 @@ void FillCell(int64_t k, int32_t w, Color color) {
 void DrawLayers(int file, const MapLayout& m) {
   std::vector<int32_t> values;
   MapFileReadLayer(file, m, LAYER_WALL, values);
-  std::vector<uint8_t> wall(values.size());
+  std::vector<uint8_t> wall;
+  storage_size(wall, values.size(), false);
   for (size_t k = 0; k < values.size(); ++k)
     if (values[k] >= 0) {
       wall[k] = 1;

@@ -1,5 +1,10 @@
 // Reading map files: one check of the whole layout against the file's length, then plain
 // reads of the parts a caller wants. The same check serves files on disk and bytes in memory.
+//
+// A file the check accepts may still ask for more memory than there is (a 2 GB texture, a
+// grid of a hundred million cells): every table, name, texture and layer sized from the file
+// is given its storage by storage_size, so that a refusal ends in the "Out of memory" box
+// instead of an exception no one catches.
 #include <bit>
 #include <cstring>
 #include <string>
@@ -58,12 +63,13 @@ MapCheck ReadDirectory(const Source& s, MapLayout& m) {
   const int64_t n = m.Header.TextureCount;
   if (n < 1) return MAP_BAD_LAYOUT;
   if (n > (s.length - MAP_HEADER_SIZE) / 8) return MAP_BAD_LAYOUT;
-  std::vector<uint8_t> tables(static_cast<size_t>(8 * n));
+  std::vector<uint8_t> tables;
+  storage_size(tables, static_cast<uint64_t>(8 * n), false);
   SourceRead(s, MAP_HEADER_SIZE, tables.data(), tables.size());
 
   int64_t names_end = MAP_HEADER_SIZE + 8 * n;
   int64_t data_end = 0;
-  m.Entries.assign(static_cast<size_t>(n), MapDirectoryEntry{});
+  storage_size(m.Entries, static_cast<uint64_t>(n), false);
   for (int64_t k = 0; k < n; ++k) {
     int32_t name_length = LittleI32(&tables[static_cast<size_t>(4 * k)]);
     int32_t size = LittleI32(&tables[static_cast<size_t>(4 * (n + k))]);
@@ -71,7 +77,8 @@ MapCheck ReadDirectory(const Source& s, MapLayout& m) {
     names_end += name_length;
     data_end += size;
     if (names_end > s.length || data_end > s.length) return MAP_BAD_LAYOUT;
-    m.Entries[static_cast<size_t>(k)].Name.resize(static_cast<size_t>(name_length));
+    storage_size(m.Entries[static_cast<size_t>(k)].Name, static_cast<uint64_t>(name_length),
+                 false);
     m.Entries[static_cast<size_t>(k)].Size = size;
   }
   if (m.Header.TextureDataOffset != names_end) return MAP_BAD_LAYOUT;
@@ -79,7 +86,8 @@ MapCheck ReadDirectory(const Source& s, MapLayout& m) {
 
   // The names lie back to back: one read for all of them, not one for each.
   int64_t at = MAP_HEADER_SIZE + 8 * n;
-  std::string names(static_cast<size_t>(names_end - at), '\0');
+  std::string names;
+  storage_size(names, static_cast<uint64_t>(names_end - at), false);
   SourceRead(s, at, names.data(), names.size());
   size_t from = 0;
   for (MapDirectoryEntry& e : m.Entries) {
@@ -181,7 +189,7 @@ bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vecto
   bytes.clear();
   if (entry < 0 || static_cast<size_t>(entry) >= layout.Entries.size()) return false;
   const MapDirectoryEntry& e = layout.Entries[static_cast<size_t>(entry)];
-  bytes.resize(static_cast<size_t>(e.Size));
+  storage_size(bytes, static_cast<uint64_t>(e.Size), true);
   if (bytes.empty()) return true;
   file_get(file, e.Offset + 1, bytes.data(), bytes.size());
   return file_position(file) == e.Offset + 1 + e.Size;
@@ -189,7 +197,8 @@ bool MapFileReadTexture(int file, const MapLayout& layout, int entry, std::vecto
 
 void MapFileReadLayer(int file, const MapLayout& layout, MapLayer layer,
                       std::vector<int32_t>& values) {
-  values.assign(LayerCells(layout), 0);
+  values.clear();
+  storage_size(values, LayerCells(layout), true);
   MapFileReadCells(file, layout, layer, 0, values.size(), values.data());
 }
 
@@ -202,7 +211,8 @@ void MapFileReadCells(int file, const MapLayout& layout, MapLayer layer, int64_t
 
 void MapFileLayerFromBytes(const uint8_t* bytes, const MapLayout& layout, MapLayer layer,
                            std::vector<int32_t>& values) {
-  values.assign(LayerCells(layout), 0);
+  values.clear();
+  storage_size(values, LayerCells(layout), true);
   if (!values.empty())
     std::memcpy(values.data(), bytes + layout.LayerOffset[layer], values.size() * 4);
   FixByteOrder(values.data(), values.size());

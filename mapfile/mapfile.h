@@ -15,7 +15,10 @@
 //
 // Nothing read from a file is trusted: MapFileInspect accepts a file only when every count,
 // size and offset in it agrees with the layout above and with the file's real length, so a
-// caller may size its tables and grids from an accepted MapLayout without further checks.
+// caller may size its tables and grids from an accepted MapLayout without further checks of
+// the file. Memory is another matter: an accepted file may still ask for more than there is,
+// and every reader here ends then in the critical "Out of memory", as a caller sizing from a
+// MapLayout must (storage_size, the checked arrays).
 #pragma once
 
 #include <climits>

@@ -13,16 +13,18 @@
 void error_raise(int number);
 [[noreturn]] void error_critical(const std::string& message);
 
-// Element storage of `count` values, value-initialised, in place of `data` (resize keeps
-// the old values). Storage that cannot be had is the critical "Out of memory".
-template <class T>
-void storage_size(std::vector<T>& data, uint64_t count, bool keep) {
+// Element storage of `count` values, value-initialised, in place of `data` (a vector or a
+// string; resize keeps the old values). Storage that cannot be had is the critical
+// "Out of memory".
+template <class Storage>
+void storage_size(Storage& data, uint64_t count, bool keep) {
   try {
     if (count > data.max_size()) throw std::length_error("array");
     if (keep) {
       data.resize(static_cast<size_t>(count));
     } else {
-      std::vector<T> fresh(static_cast<size_t>(count));
+      Storage fresh;
+      fresh.resize(static_cast<size_t>(count));
       data.swap(fresh);
     }
   } catch (const std::bad_alloc&) {

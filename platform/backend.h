@@ -89,6 +89,11 @@ void held_write_step_set(std::function<void(const std::string& entry)> step);
 // rename it while it is held; "" lets go of it.
 void program_folder_hold(const std::string& host_path);
 
+// Test seam of the folders the platform makes (dir_make, dir_make_real, folder_hold): each is
+// refused with the host error `host_error` (0: none), as a file system that refuses it would
+// (EROFS: one mounted read-only), so that a test can see the box that names the cause.
+void folder_make_refused_set(int host_error);
+
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number and lets go of the program's folder
 void images_reset();  // frees every image and page; no screen; the budget as at the start

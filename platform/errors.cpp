@@ -75,6 +75,7 @@ const char* error_text(int number) {
     case 9: return "Subscript out of range";
     case 52: return "Bad file name or number";
     case 53: return "File not found";
+    case 67: return "Too many files";
     case 70: return "Permission denied";
     case 75: return "Path/File access error";
     case 76: return "Path not found";

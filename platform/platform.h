@@ -21,6 +21,7 @@ enum ErrorNumber : int {
   ERR_SUBSCRIPT = 9,       // "Subscript out of range"
   ERR_BAD_FILE = 52,       // "Bad file name or number"
   ERR_FILE_NOT_FOUND = 53, // "File not found"
+  ERR_TOO_MANY_FILES = 67, // "Too many files"
   ERR_PERMISSION = 70,     // "Permission denied"
   ERR_PATH_ACCESS = 75,    // "Path/File access error"
   ERR_PATH_NOT_FOUND = 76, // "Path not found"

@@ -8,6 +8,7 @@
 // CellTable order without sorting.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "viewer/viewer.h"
@@ -69,15 +70,22 @@ void RunCandidates(const CellRun& run, double eye_x, double eye_z, std::vector<i
 
 }  // namespace
 
+// The index grows with the map's cells, hundreds of millions of them in a large map: memory
+// that runs out while it grows ends in the "Out of memory" box, as for CellTable itself.
 void BuildCellIndex() {
   cells.clear();
   runs.clear();
-  for (int32_t c = 1; c <= array_ubound(CellTable); ++c) {
-    const CellRecord& r = CellTable(c);
-    if (!Indexable(r)) continue;
-    if (runs.empty() || !Before(cells.back(), r.Z, r.X)) runs.push_back({cells.size(), cells.size()});
-    cells.push_back({r.X, r.Z, c});
-    runs.back().end = cells.size();
+  try {
+    for (int32_t c = 1; c <= array_ubound(CellTable); ++c) {
+      const CellRecord& r = CellTable(c);
+      if (!Indexable(r)) continue;
+      if (runs.empty() || !Before(cells.back(), r.Z, r.X))
+        runs.push_back({cells.size(), cells.size()});
+      cells.push_back({r.X, r.Z, c});
+      runs.back().end = cells.size();
+    }
+  } catch (const std::bad_alloc&) {
+    error_critical("Out of memory");
   }
   indexed_upper = array_ubound(CellTable);
 }

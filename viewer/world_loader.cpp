@@ -26,21 +26,30 @@ namespace {
 // removals and writes land in the folder it points to, which is someone else's), then opened
 // once and held for the whole load: every removal and write is made in the folder opened, so a
 // link put under its name while the map loads leads nowhere the load goes. Each picture is
-// loaded from the bytes in hand. A scratch folder that cannot be made is reported once and no
-// texture is written.
+// loaded from the bytes in hand. A scratch folder that cannot be made leaves every texture out:
+// its cause is raised for each of them, so that the one box of that cause counts them all, and
+// no texture is written.
 void LoadTextures(int file, const MapLayout& layout, Array1<int32_t>& table) {
   const int n = static_cast<int>(layout.Entries.size());
   array_redim(table, 0, n);
   HeldFolder scratch;
   bool held = false;
+  int refused = 0;  // the error the scratch folder was refused with
   // A received map may hold thousands of textures that fail alike: one box for each cause.
   error_batch_begin("Textures");
   for (int k = 1; k <= n; ++k) {
     if (MapEntryIsEmptySlot(layout.Entries[static_cast<size_t>(k - 1)])) continue;
     const std::string name = MapTextureFileName(layout.Entries[static_cast<size_t>(k - 1)].Name);
     error_batch_item(name);
+    if (refused != 0) {
+      error_raise(refused);
+      continue;
+    }
     if (!held) {
-      if (!folder_hold(ViewerTextureFolder, scratch, HOLD_REAL)) break;
+      if (!folder_hold(ViewerTextureFolder, scratch, HOLD_REAL)) {
+        refused = error_last();
+        continue;
+      }
       held = true;
       held_list(scratch);  // where it cannot be listed, each name is asked for by itself
     }

@@ -173,7 +173,8 @@ struct LoadedTexture {
 // next save embeds them, never an empty texture in their place.
 std::vector<LoadedTexture> LoadTextures(int file, const MapLayout& m) {
   HeldFolder folder = HoldTextureFolder();
-  std::vector<LoadedTexture> loaded(m.Entries.size());
+  std::vector<LoadedTexture> loaded;
+  storage_size(loaded, m.Entries.size(), false);  // as many as the map names, which may be millions
   NameChains chains;
   std::vector<uint8_t> bytes;
   // A received map may hold thousands of textures that fail alike: one box for each cause.
@@ -449,9 +450,9 @@ void LoadMapFromOpenFile(int file, const MapLayout& m) {
   GridFill fill;
   fill.file = file;
   fill.map = &m;
-  fill.handles.push_back(0);
+  storage_size(fill.handles, uint64_t(TextureList.count()) + 1, false);  // index 0 stays 0
   for (int i = TextureList.lo; i <= TextureList.hi; ++i)
-    fill.handles.push_back(TextureList(i).Handle);
+    fill.handles[static_cast<size_t>(i - TextureList.lo) + 1] = TextureList(i).Handle;
   NoteHandleSequence(fill);
   FillGrids(fill);
   file_close(file);

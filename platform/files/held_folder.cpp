@@ -97,7 +97,8 @@ bool folder_hold(const std::string& name, HeldFolder& folder, FolderHold how) {
   const std::string parent_host = place.folder.empty() ? "." : place.folder;
   const int parent = open(parent_host.c_str(), kHoldFlags);
   if (parent < 0) {
-    if (how != HOLD_EXISTING) error_raise(ERR_PATH_NOT_FOUND);
+    if (how != HOLD_EXISTING)
+      error_raise(errno == ENOENT ? ERR_PATH_NOT_FOUND : path_error(errno, parent_host));
     return false;
   }
   std::string chosen = place.entry;
@@ -110,7 +111,7 @@ bool folder_hold(const std::string& name, HeldFolder& folder, FolderHold how) {
   } else {
     fd = open_by_rules(parent, candidates(parent, place), how != HOLD_REAL, chosen);
     if (fd < 0 && errno == ENOENT && how == HOLD_MADE &&
-        mkdirat(parent, place.entry.c_str(), 0777) == 0)
+        folder_make_at(parent, place.entry) == 0)
       fd = openat(parent, place.entry.c_str(), kHoldFlags | O_NOFOLLOW);
   }
   const int failure = errno;

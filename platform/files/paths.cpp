@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/files/paths.h"
 #include "platform/platform.h"
 
 namespace {
+
+int make_refused = 0;
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -154,6 +157,8 @@ int path_error(int host_error, const std::string& path) {
     case EROFS:
     case EISDIR:
     case ETXTBSY: return ERR_PERMISSION;
+    case EMFILE:
+    case ENFILE: return ERR_TOO_MANY_FILES;
     default: return ERR_PATH_ACCESS;
   }
 }
@@ -163,6 +168,23 @@ bool file_exists(const std::string& name) {
   return stat(path_resolve(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+void folder_make_refused_set(int host_error) { make_refused = host_error; }
+
+int folder_make_at(int parent, const std::string& entry) {
+  if (make_refused == 0) return mkdirat(parent, entry.c_str(), 0777);
+  errno = make_refused;
+  return -1;
+}
+
+// Something of the name in the way (75), no folder to make it in (76, a current folder removed
+// too), else the cause the host gives: a folder that may not be written or a read-only file
+// system (70), a full disk (75).
+int folder_make_error(int host_error, const std::string& path) {
+  if (host_error == EEXIST) return ERR_PATH_ACCESS;
+  if (host_error == ENOENT) return ERR_PATH_NOT_FOUND;
+  return path_error(host_error, path);
+}
+
 bool dir_exists(const std::string& name) {
   struct stat st;
   return stat(path_resolve(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -170,8 +192,8 @@ bool dir_exists(const std::string& name) {
 
 void dir_make(const std::string& name) {
   std::string path = path_resolve(name);
-  if (mkdir(path.c_str(), 0777) == 0) return;
-  error_raise(errno == EEXIST ? ERR_PATH_ACCESS : ERR_PATH_NOT_FOUND);
+  if (folder_make_at(AT_FDCWD, path) == 0) return;
+  error_raise(folder_make_error(errno, path));
 }
 
 // Only the entry of the exact name is the program's own: an entry that differs in letter case
@@ -197,8 +219,8 @@ bool dir_make_real(const std::string& name) {
   }
   if (real) return true;
   const std::string path = folder + place.entry;
-  if (mkdir(path.c_str(), 0777) == 0) return true;
-  error_raise(errno == EEXIST ? ERR_PATH_ACCESS : ERR_PATH_NOT_FOUND);  // as dir_make reports
+  if (folder_make_at(AT_FDCWD, path) == 0) return true;
+  error_raise(folder_make_error(errno, path));
   return false;
 }
 
@@ -211,7 +233,9 @@ void dir_change(const std::string& name) {
     if (!program_folder_return()) error_raise(ERR_PATH_NOT_FOUND);
     return;
   }
-  if (chdir(path_resolve(name).c_str()) != 0) error_raise(ERR_PATH_NOT_FOUND);
+  const std::string path = path_resolve(name);
+  if (chdir(path.c_str()) != 0)
+    error_raise(errno == ENOENT ? ERR_PATH_NOT_FOUND : path_error(errno, path));
 }
 
 // In the program's folder, the path it was found under at start-up, which the names built on

@@ -7,8 +7,13 @@
 #include "platform/platform.h"
 
 // 53 when the name is missing from an existing folder, 76 when the folder is missing,
-// 70 when access is refused (a folder opened as a file included), 75 otherwise.
+// 70 when access is refused (a read-only file system and a folder opened as a file included),
+// 67 when the process or the system has no more files to open, 75 otherwise.
 int path_error(int host_error, const std::string& path);
+// mkdirat, or the refusal folder_make_refused_set gives (-1, errno set).
+int folder_make_at(int parent, const std::string& entry);
+// The numbered error for a folder that could not be made at `path`.
+int folder_make_error(int host_error, const std::string& path);
 
 // Where a name would stand: the host path of its folder ("" for the current one) and its last
 // component as written.

@@ -64,3 +64,24 @@ inline std::string MakeMap(const std::vector<std::pair<std::string, std::string>
     for (int32_t v : *layer) b.i32(v);
   return b.s;
 }
+
+// A map of `n` textures on a w by h grid: the first of `texture_size` bytes that begin with
+// `texture_head`, the others empty places. Every other byte of it (the rest of the texture, the
+// empty places' entries, every layer value: 0) is left as a hole in the file, so that a map of
+// gigabytes takes no room on the disk and no time to write.
+inline void WriteSparseMap(const std::string& path, int64_t n, const std::string& name,
+                           const std::string& texture_head, int64_t texture_size, int32_t w,
+                           int32_t h) {
+  const int64_t texture_at = 21 + 8 * n + int64_t(name.size()), grid_at = texture_at + texture_size;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto put = [&out](int64_t at, const std::string& bytes) {
+    out.seekp(at);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+  };
+  put(0, Bytes().raw("MAP3D").i32(n).i32(0).i32(texture_at).i32(grid_at).i32(name.size()).s);
+  put(21 + 4 * n, Bytes().i32(texture_size).s);
+  put(21 + 8 * n, name + texture_head);
+  put(grid_at, Bytes().i32(w).i32(h).s);
+  out.close();
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(grid_at + 8 + 12 * int64_t(w) * h));
+}

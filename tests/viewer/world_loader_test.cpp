@@ -375,8 +375,9 @@ TEST_F(WorldLoader, AScratchFolderSwappedForALinkDuringTheLoadChangesNothingOuts
   for (int c = 1; c <= n; ++c) EXPECT_EQ(pixel_get(ImageOfCell(c), 0, 0), colors[size_t(c - 1)]) << c;
 }
 
-// A scratch folder that cannot be made (here the program's folder is gone) is reported once,
-// not again for every texture; the walls still stand, without pictures.
+// A scratch folder that cannot be made (here the program's folder is gone) costs one box, not
+// one for every texture, and that box counts every texture it left out; the walls still stand,
+// without pictures.
 TEST_F(WorldLoader, AScratchFolderThatCannotBeMadeIsReportedOnce) {
   std::vector<int32_t> wall = {1, 2, 3}, empty(3, -1);
   const std::string png = ImageFile("png", Red);
@@ -388,8 +389,11 @@ TEST_F(WorldLoader, AScratchFolderThatCannotBeMadeIsReportedOnce) {
   fs::current_path(gone);
   fs::remove(gone);
   LoadWorld(map);
-  ASSERT_EQ(error_log().size(), 1u);
-  EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
+  ASSERT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(headless::boxes()[0].title, "Unhandled Error #76");
+  const std::string said = "Path not found\nTextures concerned: 3, the first \"a.png\"";
+  EXPECT_NE(headless::boxes()[0].text.find(said), std::string::npos) << headless::boxes()[0].text;
+  for (const ErrorRecord& e : error_log()) EXPECT_EQ(e.number, ERR_PATH_NOT_FOUND);
   ASSERT_EQ(array_ubound(CellTable), 3);
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(ImageOfCell(c), 0) << c;
   EXPECT_EQ(WallFlagGrid(0, 0), 1);

@@ -1,15 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/deadline_run.h"
+#include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
 #include "support/temp_folder.h"
 
@@ -213,6 +219,102 @@ TEST_F(Paths, MakingFolders) {
   dir_make("SWAPP\\inside");
   EXPECT_EQ(error_last(), ERR_PATH_NOT_FOUND);
   EXPECT_EQ(error_log().size(), 1u);
+}
+
+std::vector<int> error_numbers() {
+  std::vector<int> numbers;
+  for (const ErrorRecord& r : error_log()) numbers.push_back(r.number);
+  return numbers;
+}
+
+// A folder that cannot be made names the host's cause, whichever call makes it: never "Path not
+// found" for a folder that is there to make it in.
+TEST_F(Paths, FoldersThatCannotBeMadeNameTheirCause) {
+  const struct {
+    const char* what;
+    int host_error;
+    int error;
+  } causes[] = {
+      {"a read-only file system", EROFS, ERR_PERMISSION},
+      {"a folder that may not be written", EACCES, ERR_PERMISSION},
+      {"a full disk", ENOSPC, ERR_PATH_ACCESS},
+      {"no folder to make it in", ENOENT, ERR_PATH_NOT_FOUND},
+  };
+  const auto hold = [](const char* name, FolderHold how) {
+    HeldFolder folder;
+    folder_hold(name, folder, how);
+    folder_release(folder);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } makers[] = {
+      {"dir_make", [] { dir_make("TEXTURES"); }},
+      {"dir_make_real", [] { dir_make_real("SWAPP"); }},
+      {"a folder held, made", [&] { hold("TEXTURES", HOLD_MADE); }},
+      {"a folder held, made real", [&] { hold("SWAPP", HOLD_REAL); }},
+  };
+  for (const auto& cause : causes)
+    for (const auto& maker : makers) {
+      error_log_clear();
+      folder_make_refused_set(cause.host_error);
+      maker.make();
+      folder_make_refused_set(0);
+      EXPECT_EQ(error_numbers(), std::vector<int>{cause.error})
+          << maker.what << ", " << cause.what;
+      EXPECT_TRUE(fs::is_empty(".")) << maker.what << ", " << cause.what;
+    }
+}
+
+// The same causes met for real: a folder its user may not write into or pass, and a process
+// left with no file to open (as under `ulimit -n`).
+TEST_F(Paths, FolderCallsRefusedForRealNameTheirCause) {
+  fs::create_directory("closed");
+  fs::permissions("closed", fs::perms::owner_all);
+  const OtherUserRun run = RunAsOtherUser([] {
+    std::string said;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"dir_make", [] { dir_make("TEXTURES"); }},
+        {"dir_make_real", [] { dir_make_real("SWAPP"); }},
+        {"dir_change", [] { dir_change("closed"); }},
+    };
+    for (const auto& [what, call] : calls) {
+      error_log_clear();
+      call();
+      if (error_numbers() != std::vector<int>{ERR_PERMISSION}) said += std::string(what) + "; ";
+    }
+    return said;
+  });
+  if (run.outcome != OtherUserRun::NO_OTHER_USER) {
+    EXPECT_EQ(run.outcome, OtherUserRun::RAN);
+    EXPECT_EQ(run.said, "");
+  }
+
+  const DeadlineRun out_of_files = RunWithDeadline([] {
+    const int lowest = open("/dev/null", O_RDONLY);  // the descriptor the next open takes
+    close(lowest);
+    rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = rlim_t(lowest);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::string said;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"a folder held", [] {
+           HeldFolder folder;
+           folder_hold("TEXTURES", folder, HOLD_MADE);
+         }},
+        {"file_open", [] { file_open("new.txt", FILE_OUTPUT, file_number_next()); }},
+    };
+    for (const auto& [what, call] : calls) {
+      error_log_clear();
+      call();
+      if (error_numbers() != std::vector<int>{ERR_TOO_MANY_FILES})
+        said += std::string(what) + "; ";
+    }
+    return said;
+  });
+  EXPECT_TRUE(out_of_files.ended);
+  EXPECT_EQ(out_of_files.said, "");
 }
 
 TEST_F(Paths, DeletingFiles) {
