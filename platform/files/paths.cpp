@@ -219,6 +219,10 @@ bool dir_make_real(const std::string& name) {
   }
   if (real) return true;
   const std::string path = folder + place.entry;
+  // A listing that failed (no descriptor left) lists nothing, and says nothing of the folder:
+  // a real folder under the name is still the one to use.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   if (folder_make_at(AT_FDCWD, path) == 0) return true;
   error_raise(folder_make_error(errno, path));
   return false;

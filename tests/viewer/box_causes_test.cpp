@@ -98,15 +98,20 @@ TEST_F(ViewerBoxCauses, TooFewFilesToOpenSayTooManyFiles) {
   const struct {
     const char* what;
     int free_files;
+    bool folder_there;  // the scratch folder stands from an earlier load
     std::string said;
   } cases[] = {
-      {"none free", 0, "Unhandled Error #67: Too many files\n"},
-      {"one free", 1, std::string("Unhandled Error #67: Too many files\n") + kAllLeftOut + "\n"},
+      {"none free", 0, false, "Unhandled Error #67: Too many files\n"},
+      {"one free", 1, false,
+       std::string("Unhandled Error #67: Too many files\n") + kAllLeftOut + "\n"},
+      {"one free, the folder there", 1, true,
+       std::string("Unhandled Error #67: Too many files\n") + kAllLeftOut + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const DeadlineRun run = RunWithDeadline([&c] {
       headless::reset();
+      if (c.folder_there) fs::create_directory("SWAPP");
       const int lowest = open("/dev/null", O_RDONLY);  // the descriptor the next open takes
       close(lowest);
       rlimit limit;
