@@ -2,7 +2,10 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/window_bench
 //       --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true
 // (interleaved repetitions: on a busy machine whichever loop runs first is favoured).
-// frame_display_loop: a full 1024x768 page handed over by frame_display, frames a second.
+// frame_display_loop: a 1024x768 page handed over by frame_display after its pixels were
+// handed out (so that it may have changed anywhere and is compared whole), one pixel changed.
+// one_cell_changed: the same page with one map cell (23 by 23 pixels) drawn anew each frame,
+// presented; page_memcpy: one copy of the page's pixels, the measure it is held to.
 // bare_loop: the same page through glTexSubImage2D, one quad and a buffer swap in the
 // same window, with nothing else around it: the limit frame_display_loop is measured against.
 // triangles_3d: 20,000 queued textured triangles a frame under the 2-D screen.
@@ -12,6 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "platform/platform.h"
@@ -21,14 +26,36 @@ namespace {
 constexpr int W = bench::FrameW, H = bench::FrameH;
 
 void frame_display_loop(benchmark::State& state) {
-  uint32_t* pixels = image_pixels(display_get());
   uint32_t n = 0;
   for (auto _ : state) {
+    // Asked for each frame: pixels written through a pointer asked for once would be the
+    // same page to the window, which would not look at them again.
+    uint32_t* pixels = image_pixels(display_get());
     pixels[(n * 7919) % (W * H)] = 0xFF000000u | n;  // every frame differs
     ++n;
     frame_display();
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void one_cell_changed(benchmark::State& state) {
+  frame_display();
+  uint32_t n = 0;
+  for (auto _ : state) {
+    box_fill(230, 230, 252, 252, n++ % 2 ? rgb_pack(200, 40, 40) : rgb_pack(40, 200, 40));
+    frame_display();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void page_memcpy(benchmark::State& state) {
+  const uint32_t* pixels = image_pixels(display_get());
+  std::vector<uint32_t> copy(size_t(W) * H);
+  for (auto _ : state) {
+    std::memcpy(copy.data(), pixels, copy.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
 }
 
 void bare_loop(benchmark::State& state) {
@@ -102,6 +129,8 @@ void triangles_3d(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(frame_display_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(one_cell_changed)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3);
+BENCHMARK(page_memcpy)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1);
 BENCHMARK(bare_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(triangles_3d)->ArgName("textures")->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 

@@ -15,6 +15,23 @@ struct Triangle3D {
   float v[3][3];  // view-space points
 };
 
+// Pixels of a page, columns x0..x1 and rows y0..y1; none when x1 < x0.
+struct PageRect {
+  int x0, y0, x1, y1;
+};
+constexpr PageRect PAGE_RECT_NONE{0, 0, -1, -1};
+inline bool page_rect_empty(const PageRect& r) { return r.x1 < r.x0 || r.y1 < r.y0; }
+inline void page_rect_widen(PageRect& r, int x0, int y0, int x1, int y1) {
+  if (page_rect_empty(r)) {
+    r = {x0, y0, x1, y1};
+    return;
+  }
+  if (x0 < r.x0) r.x0 = x0;
+  if (y0 < r.y0) r.y0 = y0;
+  if (x1 > r.x1) r.x1 = x1;
+  if (y1 > r.y1) r.y1 = y1;
+}
+
 // The frame handed over by frame_display: the display page and the 3-D queue.
 struct FrameView {
   const uint32_t* pixels;
@@ -22,6 +39,10 @@ struct FrameView {
   const std::vector<Triangle3D>* triangles;  // empty unless the 3-D layer is in use
   bool layered;                              // display_order_set was called
   uint64_t version = 0;  // the page's image_version: the same number, the same pixels
+  // Outside `drawn` the page is as it was when presented at version `drawn_since` (0: not
+  // known; every pixel may have changed).
+  PageRect drawn = PAGE_RECT_NONE;
+  uint64_t drawn_since = 0;
 };
 
 struct Backend {
@@ -93,6 +114,15 @@ void program_folder_hold(const std::string& host_path);
 // refused with the host error `host_error` (0: none), as a file system that refuses it would
 // (EROFS: one mounted read-only), so that a test can see the box that names the cause.
 void folder_make_refused_set(int host_error);
+
+// What the window's last frame_display did with the page, for tests: the part of the page
+// compared with the page shown and the part sent to the display (none when nothing was), and
+// how many frames it was handed.
+struct PresentWork {
+  PageRect compared = PAGE_RECT_NONE, sent = PAGE_RECT_NONE;
+  long presents = 0;
+};
+PresentWork window_present_work();
 
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number and lets go of the program's folder

@@ -87,6 +87,8 @@ FrameView current_frame() {
   view.width = page->width;
   view.height = page->height;
   view.version = page->version;
+  view.drawn = page->drawn_since_presented;
+  view.drawn_since = page->presented_as;
   if (page->mode == IMAGE_256) {
     converted.resize(page->pixels.size());
     for (int y = 0; y < page->height; ++y)
@@ -185,6 +187,7 @@ void frames_never_rest(double unlimited_passes_per_second) {
 
 void frame_display() {
   backend().present(current_frame());
+  image_presented(display_get());
   triangle3d_queue().clear();
   input_pump();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 struct Image {
@@ -25,13 +26,31 @@ struct Image {
   // out for writing (image_get) or made. Equal versions mean equal pixels and drawing state.
   uint64_t version = 0;
   // What page_copy last left here: the source's version, and this image's own version just
-  // after the copy (0 when the copy was partial).
+  // after the copy (0 when the copy was partial or the image came from another).
   uint64_t copied_from = 0, copied_as = 0;
+  // The pixels drawn on since two moments: since the image was last presented (frame_display
+  // empties it and records the version it presented in `presented_as`), and since page_copy
+  // last copied a whole page into it. Every change of a pixel widens both, so outside them
+  // the pixels are as they were then. A frame then costs what changed on it, and a loop that
+  // copies its backdrop back each pass copies only what it drew over.
+  PageRect drawn_since_presented = PAGE_RECT_NONE, drawn_since_copied = PAGE_RECT_NONE;
+  uint64_t presented_as = 0;  // 0: never presented as it is
 };
 
+// Marks pixels columns x0..x1, rows y0..y1 (inside the image) as drawn on.
+inline void image_drawn(Image& img, int x0, int y0, int x1, int y1) {
+  page_rect_widen(img.drawn_since_presented, x0, y0, x1, y1);
+  page_rect_widen(img.drawn_since_copied, x0, y0, x1, y1);
+}
+inline void image_drawn_all(Image& img) { image_drawn(img, 0, 0, img.width - 1, img.height - 1); }
+
 // The image of a handle: images below -1, pages 0 and above (made on first use at the
-// screen's size). nullptr, without raising an error, for anything else.
+// screen's size). nullptr, without raising an error, for anything else. Every pixel of it
+// counts as drawn on.
 Image* image_get(Handle handle);
+// The same for a caller that marks each pixel it changes itself (image_drawn); one that
+// changes only the drawing state marks nothing.
+Image* image_get_drawing(Handle handle);
 // Same, but raises 258 "Invalid handle" when there is none.
 Image* image_get_checked(Handle handle);
 // The image of a handle for reading only: what is known of its pixels is kept. nullptr,
@@ -39,14 +58,17 @@ Image* image_get_checked(Handle handle);
 const Image* image_read(Handle handle);
 // Same, but raises 258 "Invalid handle" when there is none.
 const Image* image_read_checked(Handle handle);
+// The page has just been presented: what is drawn on it from now on is drawn since.
+void image_presented(Handle page);
 // A version no image has had yet; versions are never used twice in a run.
 uint64_t image_version_next();
 // The current drawing destination (never null once a screen exists; a page is made if needed).
+// The caller marks each pixel it changes (image_drawn).
 Image* dest_image();
 // The same image for reading its drawing state: its version stays.
 const Image* dest_read();
 Handle screen_handle();  // the image that is the screen (display page 0)
-// Resolves DEST_CURRENT to the current destination.
+// Resolves DEST_CURRENT to the current destination; the caller marks what it changes.
 Image* dest_or(Handle destination);
 
 // Blends one ARGB colour over one destination pixel: alpha 0 nothing, 255 replaces.

@@ -132,6 +132,7 @@ void plot(Image& img, int x, int y, Color color, int coverage = 255) {
 void fill_rect(Image& img, int x, int y, int w, int h, Color color) {
   PixelRect r{x, y, x + w - 1, y + h - 1};
   if (!rect_clip(r, img)) return;
+  image_drawn(img, r.x1, r.y1, r.x2, r.y2);
   for (int py = r.y1; py <= r.y2; ++py)
     for (int px = r.x1; px <= r.x2; ++px) plot(img, px, py, color);
 }
@@ -181,6 +182,7 @@ void draw_builtin_char(Image& img, const FontRef& f, int x, int y, unsigned char
   const int r1 = std::max(0, -y), r2 = std::min(font_height, height - y);
   const bool opaque = img.mode != IMAGE_256 && fg >> 24 == 255 && (!fill || bg >> 24 == 255);
   const uint32_t(*whole)[8] = opaque && fill && b1 == 0 && b2 == 8 ? row_patterns_of(fg, bg) : nullptr;
+  image_drawn(img, x + b1, y + r1, x + b2 - 1, y + r2 - 1);
   uint32_t* first = row_of(img, y + r1);
   for (int r = r1; r < r2; ++r) {
     uint32_t* px = first + static_cast<size_t>(r - r1) * width + x;
@@ -202,6 +204,8 @@ void draw_loaded_glyph(Image& img, const LoadedFont& lf, int pen_x, int y, unsig
   int gx = pen_x + g.left;
   int gy = y + lf.baseline - g.top;
   if (gx + g.width <= 0 || gy + g.rows <= 0 || gx >= img.width || gy >= img.height) return;
+  PixelRect box{gx, gy, gx + g.width - 1, gy + g.rows - 1};
+  if (rect_clip(box, img)) image_drawn(img, box.x1, box.y1, box.x2, box.y2);
   for (int r = 0; r < g.rows; ++r)
     for (int col = 0; col < g.width; ++col)
       plot(img, gx + col, gy + r, img.foreground, g.coverage[static_cast<size_t>(r) * g.width + col]);
@@ -235,6 +239,7 @@ void draw_text(Image& img, const FontRef& f, int x, int y, const std::string& te
 
 // Moves every row up by `shift` pixels; the rows freed at the bottom take the background.
 void scroll_up(Image& img, int shift) {
+  image_drawn_all(img);
   shift = std::min(shift, img.height);
   size_t row = static_cast<size_t>(img.width);
   std::copy(img.pixels.begin() + shift * row, img.pixels.begin() + img.height * row, img.pixels.begin());

@@ -32,6 +32,7 @@ void fill_rows(Image& img, PixelRect r, uint32_t value) {
 
 void fill_rect(Image& img, PixelRect r, Color color) {
   if (draws_nothing(img, color) || !rect_clip(r, img)) return;
+  image_drawn(img, r.x1, r.y1, r.x2, r.y2);
   bool replace = img.mode == IMAGE_256 || (color >> 24) == 255;
   uint32_t value = img.mode == IMAGE_256 ? (color & 255) : color;
   if (replace) {
@@ -44,6 +45,7 @@ void fill_rect(Image& img, PixelRect r, Color color) {
 
 void plot(Image& img, int x, int y, Color color) {
   if (!pixel_inside(img, x, y)) return;
+  image_drawn(img, x, y, x, y);
   store_pixel(img, row_of(img, y)[x], color);
 }
 
@@ -199,6 +201,7 @@ void put_rect(const Image& source, int sx1, int sy1, int sx2, int sy2, Image& ds
   span_inside(xs, src->width, k0, k1);
   if (k0 > k1) return;
   const int n = k1 - k0 + 1;
+  image_drawn(dst, c.x1 + k0, c.y1, c.x1 + k1, c.y2);
   bool contiguous = !mirror_x && sw == dw;
   bool colour_rows = src->mode != IMAGE_256 && dst.mode != IMAGE_256;
   if (colour_rows && run.size() < static_cast<size_t>(n)) run.resize(static_cast<size_t>(n));
@@ -249,6 +252,7 @@ void dest_clear(Color color) {
   Image* img = dest_image();
   if (!img) return;
   // The colour replaces every pixel, whatever its alpha.
+  image_drawn_all(*img);
   fill_rows(*img, {0, 0, img->width - 1, img->height - 1},
             img->mode == IMAGE_256 ? (color & 255) : color);
   img->cursor_x = img->cursor_y = 0;

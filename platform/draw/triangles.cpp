@@ -42,6 +42,7 @@ void map_triangle(const Image& source, const double s[3][2], const Point d[3], I
                 static_cast<int>(std::max({d[0].x, d[1].x, d[2].x})),
                 static_cast<int>(std::max({d[0].y, d[1].y, d[2].y}))};
   if (!rect_clip(box, dst)) return;
+  image_drawn(dst, box.x1, box.y1, box.x2, box.y2);
   for (int y = box.y1; y <= box.y2; ++y) {
     uint32_t* row = row_of(dst, y);
     for (int x = box.x1; x <= box.x2; ++x) {

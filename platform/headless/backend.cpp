@@ -35,6 +35,7 @@ std::vector<Frame> frame_log;
 size_t pixels_kept = DEFAULT_FRAMES_KEPT;
 bool digest_on = false;
 long presented = 0;
+uint64_t presented_version = 0;  // the page's version in the last frame presented
 bool auto_on = true;  // a program starts in automatic display, as a real window does
 std::deque<bool> answers;
 std::vector<Box> box_log;
@@ -158,6 +159,9 @@ void present(const FrameView& view) {
     f.pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
   if (view.triangles) f.triangles = *view.triangles;
   f.time = virtual_clock;
+  const bool since_last = view.drawn_since != 0 && view.drawn_since == presented_version;
+  f.drawn = since_last ? view.drawn : PageRect{0, 0, f.width - 1, f.height - 1};
+  presented_version = view.version;
   if (digest_on && view.pixels) {
     uint64_t h = 14695981039346656037ull;
     const size_t n = static_cast<size_t>(view.width) * view.height;
@@ -236,6 +240,7 @@ void reset_state(double time_of_day, bool keep_screen) {
   pixels_kept = DEFAULT_FRAMES_KEPT;
   digest_on = false;
   presented = 0;
+  presented_version = 0;
   auto_on = true;
   answers.clear();
   box_log.clear();

@@ -56,6 +56,9 @@ struct Frame {
   std::vector<Triangle3D> triangles;
   double time = 0;      // the virtual clock when it was presented
   uint64_t digest = 0;  // of its pixels, while frames_digest is on (0 otherwise)
+  // What the page said was drawn on it since the frame_display before (all of it when it
+  // could not say): outside it the frame is the one before.
+  PageRect drawn = PAGE_RECT_NONE;
 };
 // Every presented frame, in order. To bound memory, only the pixels of the most recent
 // frames are kept (frames_kept, default 200); older frames keep their size and

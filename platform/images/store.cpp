@@ -100,6 +100,7 @@ Handle image_register(std::unique_ptr<Image> img, bool hardware) {
   count_in(*img);
   // A copy of another image must not pass for it.
   img->version = image_version_next();
+  img->copied_from = img->copied_as = img->presented_as = 0;
   images[h] = std::move(img);
   return h;
 }
@@ -215,13 +216,19 @@ uint64_t last_version = 0;
 
 uint64_t image_version_next() { return ++last_version; }
 
-// Whoever gets the image may change its pixels.
-Image* image_get(Handle handle) {
+Image* image_get_drawing(Handle handle) {
   Image* img = image_find(handle);
   if (img) {
     img->opaque = -1;
     img->version = image_version_next();
   }
+  return img;
+}
+
+// Whoever gets the image may change any of its pixels.
+Image* image_get(Handle handle) {
+  Image* img = image_get_drawing(handle);
+  if (img) image_drawn_all(*img);
   return img;
 }
 
@@ -240,10 +247,10 @@ const Image* image_read_checked(Handle handle) {
 }
 
 Image* dest_image() {
-  Image* img = image_get(current_dest);
+  Image* img = image_get_drawing(current_dest);
   if (!img && current_dest != 0) {
     current_dest = 0;
-    img = image_get(0);
+    img = image_get_drawing(0);
   }
   return img;
 }
@@ -255,7 +262,16 @@ const Image* dest_read() {
 
 Image* dest_or(Handle destination) {
   if (destination == DEST_CURRENT) return dest_image();
-  return image_get_checked(destination);
+  Image* img = image_get_drawing(destination);
+  if (!img) error_raise(ERR_INVALID_HANDLE);
+  return img;
+}
+
+void image_presented(Handle page) {
+  Image* img = image_find(page);
+  if (!img) return;
+  img->drawn_since_presented = PAGE_RECT_NONE;
+  img->presented_as = img->version;
 }
 
 Handle screen_handle() { return screen_image; }
@@ -284,6 +300,7 @@ void images_reset_keeping_screen() {
   const int w = screen_w, h = screen_h;
   images_reset();
   std::memset(screen->pixels.data(), 0, screen->pixels.size() * sizeof(uint32_t));
+  image_drawn_all(*screen);
   screen->opaque = -1;
   screen->version = image_version_next();
   Image fresh;
@@ -540,8 +557,10 @@ void screen_set(Handle image) {
     screen_image = image;
     pages.erase(0);
   } else if (image > 0) {
-    // A numbered page as the screen: page 0 becomes a copy of it.
+    // A numbered page as the screen: page 0 becomes a copy of it, a page of its own.
     auto copy = std::make_unique<Image>(*img);
+    copy->version = image_version_next();
+    copy->copied_from = copy->copied_as = copy->presented_as = 0;
     screen_image = 0;
     pages[0] = std::move(copy);
   }
@@ -565,7 +584,7 @@ void screen_set_text_mode() {
 }
 
 void dest_set(Handle image) {
-  if (image >= 0 || image_get(image)) {
+  if (image >= 0 || image_find(image)) {
     current_dest = image;
     return;
   }
@@ -576,16 +595,43 @@ Handle dest_get() { return current_dest; }
 
 Handle display_get() { return 0; }
 
+namespace {
+
+// Whether `dst` holds the pixels `src` has now outside what was drawn on it since: the last
+// page copied whole into it was `src`, as it is now.
+bool copy_of(const Image& dst, const Image& src) {
+  return &dst != &src && dst.copied_as != 0 && dst.copied_from == src.version &&
+         dst.width == src.width && dst.height == src.height && dst.mode == src.mode;
+}
+
+// The source's pixels back over what was drawn on a copy of it since.
+void copy_back(const Image& src, Image& dst) {
+  const PageRect r = dst.drawn_since_copied;
+  image_drawn(dst, r.x0, r.y0, r.x1, r.y1);
+  const size_t n = static_cast<size_t>(r.x1 - r.x0 + 1);
+  for (int y = r.y0; y <= r.y1; ++y) {
+    const size_t at = static_cast<size_t>(y) * dst.width + r.x0;
+    std::memcpy(dst.pixels.data() + at, src.pixels.data() + at, n * 4);
+  }
+  dst.drawn_since_copied = PAGE_RECT_NONE;
+  dst.copied_as = dst.version;
+}
+
+}  // namespace
+
 // Pages of different sizes (a screen that changed size) share their top-left overlap.
-// A page that holds the source's pixels already, untouched since they were copied, is left
-// alone: the main loop keeps each unchanged frame this way without copying it again.
+// A page that holds the source's pixels already but for what was drawn on it since they were
+// copied takes back only that: the main loop keeps each unchanged frame this way without
+// copying it again, and a loop that puts its backdrop back each pass copies only what it drew.
 void page_copy(Handle source, Handle destination) {
   const Image* src = image_read_checked(source);
   if (!src) return;
   const Image* seen = image_read(destination);
-  if (seen && seen != src && seen->copied_as != 0 && seen->copied_as == seen->version &&
-      seen->copied_from == src->version)
+  if (seen && copy_of(*seen, *src)) {
+    if (page_rect_empty(seen->drawn_since_copied)) return;
+    copy_back(*src, *image_get_drawing(destination));
     return;
+  }
   Image* dst = image_get_checked(destination);
   if (!dst || dst == src) return;
   int w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
@@ -594,6 +640,7 @@ void page_copy(Handle source, Handle destination) {
                      w == dst->width && h == dst->height;
   dst->copied_from = whole ? src->version : 0;
   dst->copied_as = whole ? dst->version : 0;
+  dst->drawn_since_copied = PAGE_RECT_NONE;
   for (int y = 0; y < h; ++y) {
     const uint32_t* s = src->pixels.data() + static_cast<size_t>(y) * src->width;
     uint32_t* d = dst->pixels.data() + static_cast<size_t>(y) * dst->width;

@@ -36,12 +36,8 @@ double now() {
 
 }  // namespace window
 
-namespace {
-
-using window::state;
-
 // Xlib is loaded with freeglut; the few calls made here are looked up rather than linked.
-void* xlib_symbol(const char* name) {
+void* window::xlib_symbol(const char* name) {
   void* f = dlsym(RTLD_DEFAULT, name);
   if (f == nullptr) {
     static void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
@@ -49,6 +45,11 @@ void* xlib_symbol(const char* name) {
   }
   return f;
 }
+
+namespace {
+
+using window::state;
+using window::xlib_symbol;
 
 // freeglut ends the process when it cannot open the display, so the display is probed
 // first. The probe stays connected until freeglut is: a server that resets when its

@@ -31,6 +31,7 @@ struct State {
 };
 
 State& state();
+void* xlib_symbol(const char* name);  // an Xlib call, looked up rather than linked
 double now();  // monotonic seconds
 
 // Opens the connection to the X display once; false when there is none.

@@ -5,9 +5,12 @@
 // window already shows (its page and its 3-D triangles) is not handed to GL again: with a
 // software rasteriser, drawing and swapping an unchanged frame is most of what an idle
 // program costs. A frame that differs from the one shown in a part only (a text cursor's
-// turn) sends only that part: its rows and columns go up into the page texture, are drawn
-// into the back buffer within a scissor and copied to the window, where the platform copies
-// part of a back buffer; the whole window is drawn and swapped otherwise.
+// turn) sends only that part: its rows and columns go up into the page texture and are put on
+// the window by the X server where the page is shown unstretched, or else drawn into the back
+// buffer within a scissor and copied to the window, where the platform copies part of a back
+// buffer; the whole window is drawn and swapped otherwise. Only what was drawn
+// on the page since it was presented as the page shown is compared with the page shown: a
+// frame costs what changed on it, not the page's size.
 #include "platform/image_store.h"
 #include "platform/window/internal.h"
 
@@ -17,6 +20,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -64,14 +68,20 @@ struct Scene {
   int drawn_w = 0, drawn_h = 0;
   int copy_sub_buffer = -1;  // whether the platform copies part of a back buffer; -1 not asked
   void (*copy_part)(Display*, GLXDrawable, int, int, int, int) = nullptr;
+  // Putting page pixels on the window through the X server itself: whether the window's
+  // pixels are the page's (-1 not asked), the graphics context, and the image over the page.
+  int direct = -1;
+  GC gc = nullptr;
+  XImage image{};
+  int (*put)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned) = nullptr;
+  int (*flush)(Display*) = nullptr;
 };
 
 // The pixels of the page that differ from the page shown: columns x0..x1, rows y0..y1.
-struct Change {
-  int x0, y0, x1, y1;
-};
+using Change = PageRect;
 
 Scene scene;
+PresentWork work;
 
 bool mipmap_generator() { return glGenerateMipmap != nullptr; }
 
@@ -207,31 +217,30 @@ bool triangles_shown(const FrameView& frame) {
                      queued.size() * sizeof(Triangle3D)) == 0;
 }
 
-// What the window shows already: the same page over the same 3-D layer, drawn the same way.
-// A page whose version is the one shown has not been drawn on since: not even compared.
-bool frame_shown(const FrameView& frame) {
-  if (scene.shown.empty() || frame.layered != scene.layered || frame.width != scene.page_w ||
-      frame.height != scene.page_h || scene.shown.size() != frame_size(frame) ||
-      !triangles_shown(frame))
-    return false;
-  if (frame.version != 0 && frame.version == scene.shown_version) return true;
-  if (std::memcmp(scene.shown.data(), frame.pixels, frame_size(frame) * sizeof(uint32_t)) != 0)
-    return false;
-  scene.shown_version = frame.version;
-  return true;
+// The part of a page of the size shown that may differ from the page shown: what was drawn on
+// it since it was presented as the page shown, or all of it when that is not known.
+PageRect drawn_since_shown(const FrameView& frame) {
+  const PageRect whole{0, 0, frame.width - 1, frame.height - 1};
+  if (frame.drawn_since == 0 || frame.drawn_since != scene.shown_version) return whole;
+  if (page_rect_empty(frame.drawn)) return PAGE_RECT_NONE;
+  return {std::max(frame.drawn.x0, 0), std::max(frame.drawn.y0, 0),
+          std::min(frame.drawn.x1, whole.x1), std::min(frame.drawn.y1, whole.y1)};
 }
 
-// Where a page of the size shown differs from the page shown, found in one pass over its rows;
-// false when nowhere.
-bool change_find(const FrameView& frame, Change& c) {
-  const int w = frame.width, h = frame.height;
-  const size_t row_bytes = size_t(w) * sizeof(uint32_t);
-  c = {w, h, -1, -1};
-  for (int y = 0; y < h; ++y) {
+// Where a page of the size shown differs from the page shown within `area`, found in one pass
+// over its rows; false when nowhere.
+bool change_find(const FrameView& frame, const PageRect& area, Change& c) {
+  work.compared = area;
+  c = PAGE_RECT_NONE;
+  if (page_rect_empty(area)) return false;
+  const int w = frame.width;
+  const size_t row_bytes = size_t(area.x1 - area.x0 + 1) * sizeof(uint32_t);
+  c = {area.x1 + 1, area.y1 + 1, -1, -1};
+  for (int y = area.y0; y <= area.y1; ++y) {
     const uint32_t* now = frame.pixels + size_t(y) * w;
     const uint32_t* was = scene.shown.data() + size_t(y) * w;
-    if (std::memcmp(now, was, row_bytes) == 0) continue;
-    int left = 0, right = w - 1;
+    if (std::memcmp(now + area.x0, was + area.x0, row_bytes) == 0) continue;
+    int left = area.x0, right = area.x1;
     while (now[left] == was[left]) ++left;
     while (now[right] == was[right]) --right;
     c.x0 = std::min(c.x0, left);
@@ -240,6 +249,20 @@ bool change_find(const FrameView& frame, Change& c) {
     c.y1 = y;
   }
   return c.y1 >= 0;
+}
+
+// What the window shows already: the same page over the same 3-D layer, drawn the same way.
+// A page whose version is the one shown has not been drawn on since: not even compared.
+bool frame_shown(const FrameView& frame) {
+  if (scene.shown.empty() || frame.layered != scene.layered || frame.width != scene.page_w ||
+      frame.height != scene.page_h || scene.shown.size() != frame_size(frame) ||
+      !triangles_shown(frame))
+    return false;
+  if (frame.version != 0 && frame.version == scene.shown_version) return true;
+  Change c{};
+  if (change_find(frame, drawn_since_shown(frame), c)) return false;
+  scene.shown_version = frame.version;
+  return true;
 }
 
 void frame_remember(const FrameView& frame) {
@@ -387,6 +410,66 @@ bool part_copier() {
   return scene.copy_sub_buffer == 1;
 }
 
+// Asked once a window: whether its pixels are 32-bit words of red, green and blue as the page's
+// are, with no alpha a compositor would look at. Then a part of a page shown unstretched goes to
+// the window through the X server, as an image put: no frame is drawn, and the renderer's
+// threads are not woken for a text cursor's turn; with a software renderer drawing and copying
+// a part of the back buffer cost a round trip to the server and a wake of every thread.
+bool direct_putter() {
+  if (scene.direct >= 0) return scene.direct == 1;
+  scene.direct = 0;
+  auto& s = state();
+  auto* display = static_cast<Display*>(s.x_display);
+  auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
+      window::xlib_symbol("XGetWindowAttributes"));
+  auto init = reinterpret_cast<Status (*)(XImage*)>(window::xlib_symbol("XInitImage"));
+  auto make_gc = reinterpret_cast<GC (*)(Display*, Drawable, unsigned long, XGCValues*)>(
+      window::xlib_symbol("XCreateGC"));
+  scene.put = reinterpret_cast<decltype(scene.put)>(window::xlib_symbol("XPutImage"));
+  scene.flush = reinterpret_cast<int (*)(Display*)>(window::xlib_symbol("XFlush"));
+  XWindowAttributes a{};
+  if (display == nullptr || s.x_window == 0 || attributes == nullptr || init == nullptr ||
+      make_gc == nullptr || scene.put == nullptr || scene.flush == nullptr ||
+      !attributes(display, s.x_window, &a) || a.visual == nullptr || a.depth != 24 ||
+      a.visual->c_class != TrueColor || a.visual->red_mask != 0xFF0000 ||
+      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
+    return false;
+  XImage& image = scene.image;
+  image = XImage{};
+  image.width = image.height = 1;
+  image.format = ZPixmap;
+  image.byte_order = LSBFirst;  // the page's words as this machine keeps them
+  image.bitmap_unit = image.bitmap_pad = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.depth = 24;
+  image.bits_per_pixel = 32;
+  image.bytes_per_line = 4;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0xFF00;
+  image.blue_mask = 0xFF;
+  static_assert(std::endian::native == std::endian::little);
+  if (!init(&image)) return false;
+  scene.gc = make_gc(display, s.x_window, 0, nullptr);
+  scene.direct = scene.gc != nullptr ? 1 : 0;
+  return scene.direct == 1;
+}
+
+// The changed part of a page shown unstretched, put on the window by the X server.
+bool put_part(const FrameView& frame, const Change& c) {
+  auto& s = state();
+  if (s.win_w != frame.width || s.win_h != frame.height || !direct_putter()) return false;
+  scene.image.width = frame.width;
+  scene.image.height = frame.height;
+  scene.image.bytes_per_line = frame.width * 4;
+  scene.image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(frame.pixels));
+  auto* display = static_cast<Display*>(s.x_display);
+  scene.put(display, s.x_window, scene.gc, &scene.image, c.x0, c.y0, c.x0, c.y0,
+            unsigned(c.x1 - c.x0 + 1), unsigned(c.y1 - c.y0 + 1));
+  scene.image.data = nullptr;
+  scene.flush(display);
+  return true;
+}
+
 // A part of the page alone can be shown when the window shows the page shown, alone, at the
 // size it was last drawn in whole, and the new frame is a page alone of that size.
 bool part_showable(const FrameView& frame) {
@@ -395,7 +478,7 @@ bool part_showable(const FrameView& frame) {
          scene.shown_triangles.empty() && frame.width == scene.page_w &&
          frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
          s.win_w == scene.drawn_w && s.win_h == scene.drawn_h && s.win_w > 0 && s.win_h > 0 &&
-         part_copier();
+         (part_copier() || (s.win_w == frame.width && s.win_h == frame.height && direct_putter()));
 }
 
 // The window pixels that show the changed page pixels, with a pixel more on every side for
@@ -422,8 +505,10 @@ bool present_part(const FrameView& frame) {
   if (!part_showable(frame)) return false;
   if (frame.version != 0 && frame.version == scene.shown_version) return true;
   Change c{};
+  const PageRect area = drawn_since_shown(frame);
   scene.shown_version = frame.version;
-  if (!change_find(frame, c)) return true;
+  if (!change_find(frame, area, c)) return true;
+  work.sent = c;
   glutSetWindow(state().id);
   page_upload_part(frame.pixels, frame.width, c);
   for (int y = c.y0; y <= c.y1; ++y) {
@@ -431,7 +516,7 @@ bool present_part(const FrameView& frame) {
     std::memcpy(scene.shown.data() + row + c.x0, frame.pixels + row + c.x0,
                 size_t(c.x1 - c.x0 + 1) * sizeof(uint32_t));
   }
-  show_part(c);
+  if (!put_part(frame, c)) show_part(c);
   return true;
 }
 
@@ -454,6 +539,8 @@ namespace window {
 void present_frame(const FrameView& frame) {
   auto& s = state();
   if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
+  ++work.presents;
+  work.compared = work.sent = PAGE_RECT_NONE;
   screen_follow(frame.width, frame.height);
   if (s.box_active || !window_ensure()) return;
   s.auto_display = false;
@@ -461,6 +548,7 @@ void present_frame(const FrameView& frame) {
   if (s.id == 0 || present_part(frame) || frame_shown(frame)) return;
   glutSetWindow(s.id);
   page_upload(frame.pixels, frame.width, frame.height);
+  work.sent = {0, 0, frame.width - 1, frame.height - 1};
   frame_remember(frame);
   scene.layered = frame.layered;
   scene.view_w = frame.width;
@@ -539,6 +627,11 @@ void scene_forget() {
   scene.drawn_w = scene.drawn_h = 0;
   scene.copy_sub_buffer = -1;
   scene.copy_part = nullptr;
+  auto free_gc = reinterpret_cast<int (*)(Display*, GC)>(window::xlib_symbol("XFreeGC"));
+  if (scene.gc != nullptr && free_gc != nullptr && state().x_display != nullptr)
+    free_gc(static_cast<Display*>(state().x_display), scene.gc);
+  scene.direct = -1;
+  scene.gc = nullptr;
 }
 
 // Presenting never waits for the display's refresh.
@@ -559,3 +652,5 @@ void swap_interval_off() {
 }
 
 }  // namespace window
+
+PresentWork window_present_work() { return work; }

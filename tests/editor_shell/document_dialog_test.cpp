@@ -2,6 +2,8 @@
 // "Save this MAP?", driven by scripted clicks and keys.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/backend.h"
 #include "support/other_user.h"
 #include "support/pipes_and_sockets.h"
@@ -233,6 +235,39 @@ TEST_F(DocumentDialogTest, WithNoTextureTheNoticeEndsTheEntry) {
   Run(DocSaveAs, "Save MAP as:");
   ExpectClosed();
   EXPECT_TRUE(MapFiles().empty());
+}
+
+// Each pass puts the box back under the strip and draws the name and the turning cursor: a
+// frame draws on the strip alone (with the buttons beside it), and the rest of the screen stays
+// the box as it stood, as if the whole backdrop had been copied back.
+TEST_F(DocumentDialogTest, WhileTheCursorTurnsAFrameDrawsOnTheStripAlone) {
+  TypeName(1, "ab");
+  Click(14, kEntryNoX, kEntryNoY);
+  Run(DocSaveAs, "Save MAP as:");
+  const auto& frames = headless::frames();
+  ASSERT_GE(frames.size(), 14u);
+  const headless::Frame& backdrop = frames[1];
+  std::set<uint64_t> strips;
+  for (size_t i = 3; i < 13; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const headless::Frame& f = frames[i];
+    const PageRect d = f.drawn;
+    EXPECT_TRUE(page_rect_empty(d) || (d.x0 >= 398 && d.x1 <= 624 && d.y0 >= 370 && d.y1 <= 418))
+        << d.x0 << "," << d.y0 << "-" << d.x1 << "," << d.y1;
+    long outside = 0;
+    uint64_t strip = 0;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const uint32_t p = headless::frame_pixel(f, x, y);
+        if (x >= 398 && x <= 624 && y >= 370 && y <= 418)
+          strip = strip * 1099511628211ull + p;
+        else
+          outside += p != headless::frame_pixel(backdrop, x, y);
+      }
+    EXPECT_EQ(outside, 0);
+    strips.insert(strip);
+  }
+  EXPECT_GE(strips.size(), 4u) << "the cursor turns";
 }
 
 TEST_F(DocumentDialogTest, CursorTurnsEveryFifthOfASecondAndAcrossMidnight) {

@@ -183,8 +183,11 @@ Difference page_difference(const Shot& shot, const Geometry& g, const Page& page
 
 // A frame that differs from the one shown in a part may be put on the screen by that part
 // alone: whatever the part, and after an exposure or a change of size, the window shows
-// every pixel of the page presented.
-TEST_F(WindowPresent, EveryPartOfAChangedPageShows) {
+// every pixel of the page presented. Only what was drawn on the page since it was last
+// presented is compared with the page shown, and only what differs in it is sent: a cell, a
+// text, a part of another page, a backdrop put back over a box cost their own rectangle, a
+// copy of a whole page that differs in a part is compared whole and sent in that part.
+TEST_F(WindowPresent, EveryPartOfAChangedPageShowsAndOnlyWhatWasDrawnIsComparedAndSent) {
   char folder_name[] = "/tmp/present_parts_XXXXXX";
   ASSERT_NE(mkdtemp(folder_name), nullptr);
   const std::string folder = folder_name, file = folder + "/page";
@@ -195,26 +198,54 @@ TEST_F(WindowPresent, EveryPartOfAChangedPageShows) {
   window = window_find("window_probe");
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(read_line(child, line));
-  ASSERT_EQ(line, "full");
 
+  const char* whole = "0 0 1023 767";
+  const char* small = "512 384 514 397";
   struct Step {
-    const char* key;  // "" for an exposure
+    const char* key;  // nullptr for the first frame, "" for an exposure
     const char* report;
+    const char* compared;
+    const char* sent;
+    bool sent_whole_too = false;  // just after a change of size: the window may not know it yet
   } steps[] = {
-      {nullptr, "full"},       {"s", "small"},   {"a", "topleft"},    {"z", "bottomright"},
-      {"s", "small"},          {"", "exposed"},  {"e", "edges"},      {"w", "whole"},
-      {"s", "small"},          {"x", "same"},    {"r", "resized"},    {"s", "small"},
-      {"a", "topleft"},        {"", "exposed"},
+      {nullptr, "full", whole, whole},
+      {"s", "small", small, small},
+      {"a", "topleft", "0 0 0 0", "0 0 0 0"},
+      {"z", "bottomright", "1023 767 1023 767", "1023 767 1023 767"},
+      {"s", "small", small, small},
+      {"", "exposed", nullptr, nullptr},
+      {"s", "small", small, small},
+      {"c", "cell", "230 230 252 252", "230 230 252 252"},
+      {"t", "text", "40 40 71 55", "40 40 71 55"},
+      {"p", "part", "600 500 663 531", "600 500 663 531"},
+      {"g", "page", whole, "700 600 709 609"},
+      {"k", "backdrop", whole, "100 300 119 309"},
+      {"b", "backdrop again", "100 300 149 329", "100 300 149 329"},
+      {"b", "backdrop again", "130 320 149 329", "130 320 149 329"},
+      {"e", "edges", whole, whole},
+      {"w", "whole", whole, whole},
+      {"x", "same", "none", "none"},
+      {"r", "resized", "none", "0 0 639 479"},
+      {"s", "small", "320 240 322 253", "320 240 322 253", true},
+      {"a", "topleft", "0 0 0 0", "0 0 0 0", true},
+      {"", "exposed", nullptr, nullptr},
+      {"s", "small", "320 240 322 253", "320 240 322 253"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.report);
-    if (step.key != nullptr && *step.key != 0) {
-      Geometry now = window_geometry(window);
-      xdotool({"mousemove", std::to_string(now.x + now.width / 2),
-               std::to_string(now.y + now.height / 2), "key", step.key});
-      ASSERT_TRUE(read_line(child, line));
-      ASSERT_EQ(line, step.report);
-    } else if (step.key != nullptr) {
+    if (step.key == nullptr || *step.key != 0) {
+      if (step.key != nullptr) {
+        Geometry now = window_geometry(window);
+        xdotool({"mousemove", std::to_string(now.x + now.width / 2),
+                 std::to_string(now.y + now.height / 2), "key", step.key});
+        ASSERT_TRUE(read_line(child, line));
+      }
+      const std::string compared = std::string(step.compared), sent = std::string(step.sent);
+      const std::string expected = std::string(step.report) + ": " + compared + ", " + sent;
+      if (step.sent_whole_too && line == std::string(step.report) + ": " + compared + ", 0 0 639 479")
+        line = expected;
+      EXPECT_EQ(line, expected);
+    } else {
       cover_and_uncover();
     }
     Page page = page_read(file);

@@ -18,8 +18,15 @@
 //                  "s" a small block in the middle ("small"), "a" the top left pixel
 //                  ("topleft"), "z" the bottom right one ("bottomright"), "e" the right
 //                  column and the bottom row ("edges"), "w" every pixel ("whole"), "r" a page
-//                  of another size ("resized"), "x" nothing ("same"); after each present the page
-//                  is written to FILE (width, height, then 0xRRGGBB a pixel, as 32-bit numbers)
+//                  of another size ("resized"), "x" nothing ("same"), "c" a map cell at
+//                  230,230 ("cell"), "t" a text at 40,40 ("text"), "p" 64 by 32 pixels of
+//                  another page at 600,500 ("part"), "g" a copy of a whole page that differs
+//                  in 700,600-709,609 ("page"), "k" the page copied to page 5 and back, then a
+//                  box at 100,300-119,309 ("backdrop"), "b" page 5 put back and the box at
+//                  130,320-149,329 ("backdrop again"); every change differs from the one before.
+//                  After each present the page is written to FILE (width, height, then
+//                  0xRRGGBB a pixel, as 32-bit numbers), and the report is followed by what
+//                  the window compared and sent (x0 y0 x1 y1 each, as window_present_work)
 //   rest           presents once, then rests (frame_rest) pass after pass without presenting
 //                  again, until "q" is typed: what the window shows from then on is the
 //                  backend's own doing
@@ -28,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace {
@@ -69,12 +77,23 @@ void page_write(const std::string& file) {
   std::fclose(f);
 }
 
+std::string rect_text(const PageRect& r) {
+  if (page_rect_empty(r)) return "none";
+  return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) + " " +
+         std::to_string(r.y1);
+}
+
 void parts_loop(const std::string& file) {
   Handle resized = 0;
+  int round = 0;  // each change in colours of its own
+  dest_set(2);
+  dest_clear(rgb_pack(1, 2, 3));
+  dest_set(0);
   page_paint(0);
   frame_display();
   page_write(file);
-  say("full");
+  const PresentWork first = window_present_work();
+  say("full: " + rect_text(first.compared) + ", " + rect_text(first.sent));
   for (;;) {
     frame_rest(20);
     while (mouse_poll()) {
@@ -85,9 +104,12 @@ void parts_loop(const std::string& file) {
     Handle page = display_get();
     int w = image_width(page), h = image_height(page);
     std::string report;
+    ++round;
+    const Color paint = rgb_pack(round * 37 & 255, 255 - (round * 11 & 255), 128);
     if (key == "s") {
       for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 3; ++x) pixel_set(w / 2 + x, h / 2 + y, rgb_pack(255, y * 18, x * 100));
+        for (int x = 0; x < 3; ++x)
+          pixel_set(w / 2 + x, h / 2 + y, rgb_pack(255, y * 18, (x * 100 + round * 5) & 255));
       report = "small";
     } else if (key == "a") {
       pixel_set(0, 0, rgb_pack(255, 255, 255));
@@ -109,12 +131,43 @@ void parts_loop(const std::string& file) {
       report = "resized";
     } else if (key == "x") {
       report = "same";
+    } else if (key == "c") {
+      box_fill(230, 230, 252, 252, paint);
+      report = "cell";
+    } else if (key == "t") {
+      print_mode_set(1);
+      color_set(paint, rgb_pack(0, 0, round & 255));
+      text_print_at(40, 40, "Text");
+      report = "text";
+    } else if (key == "p") {
+      image_put_part(2, 0, 0, 63, 31, 600, 500, 663, 531, DEST_CURRENT);
+      dest_set(2);
+      dest_clear(paint);
+      dest_set(0);
+      report = "part";
+    } else if (key == "g") {
+      page_copy(0, 3);
+      dest_set(3);
+      box_fill(700, 600, 709, 609, paint);
+      dest_set(0);
+      page_copy(3, 0);
+      report = "page";
+    } else if (key == "k") {
+      page_copy(0, 5);
+      page_copy(5, 0);
+      box_fill(100, 300, 119, 309, paint);
+      report = "backdrop";
+    } else if (key == "b") {
+      page_copy(5, 0);
+      box_fill(130, 320, 149, 329, paint);
+      report = "backdrop again";
     } else {
       continue;
     }
     frame_display();
     page_write(file);
-    say(report);
+    const PresentWork work = window_present_work();
+    say(report + ": " + rect_text(work.compared) + ", " + rect_text(work.sent));
   }
 }
 
