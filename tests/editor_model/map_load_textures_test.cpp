@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <span>
 
 #include "platform/backend.h"
 #include "support/deadline_run.h"
@@ -65,6 +66,37 @@ class LoadTexturesTest : public ModelTest {
     for (size_t k = 0; k < textures.size() && k < 3; ++k) wall[k] = static_cast<int32_t>(k) + 1;
     WriteFile("m.map", MakeMap(textures, 1, 3, 2, wall, none, none));
     LoadMap("m.map");
+  }
+  // Each texture loaded from the file its name became, and a save giving back every texture
+  // under that name with its bytes, and the wall and floor cells.
+  static void ExpectLoadedAndSavedBack(
+      std::span<const std::pair<std::string, std::string>> names,
+      const std::vector<std::pair<std::string, std::string>>& textures,
+      const std::vector<int32_t>& wall, const std::vector<int32_t>& floor) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const TextureEntry& e = TextureList(static_cast<int>(k));
+      EXPECT_EQ(e.FilePath, "TEXTURES\\" + names[k].second) << k;
+      EXPECT_LT(e.Handle, -1) << k;
+    }
+    std::string saved_name = "back.MAP";
+    ASSERT_TRUE(SaveMap(saved_name));
+    const std::string saved = ReadFile("MAP/back.MAP");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(saved.data());
+    MapLayout m;
+    ASSERT_EQ(MapFileInspectBytes(bytes, saved.size(), m), MAP_OK);
+    ASSERT_EQ(m.Entries.size(), names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+      const MapDirectoryEntry& e = m.Entries[k];
+      EXPECT_EQ(e.Name, names[k].second) << k;
+      EXPECT_EQ(saved.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)),
+                textures[k].second)
+          << k;
+    }
+    std::vector<int32_t> cells;
+    MapFileLayerFromBytes(bytes, m, LAYER_WALL, cells);
+    EXPECT_EQ(cells, wall);
+    MapFileLayerFromBytes(bytes, m, LAYER_FLOOR, cells);
+    EXPECT_EQ(cells, floor);
   }
 };
 
@@ -357,31 +389,7 @@ TEST_F(LoadTexturesTest, NamesLongerThanAFileNameMayBeGoUnderShortenedNames) {
   EXPECT_TRUE(error_log().empty());
   EXPECT_EQ(Folder(), folder);
   ExpectUntouched({{at_limit, kMine}});
-  for (size_t k = 0; k < std::size(names); ++k) {
-    const TextureEntry& e = TextureList(static_cast<int>(k));
-    EXPECT_EQ(e.FilePath, "TEXTURES\\" + names[k].second) << k;
-    EXPECT_LT(e.Handle, -1) << k;
-  }
-
-  std::string saved_name = "back.MAP";
-  ASSERT_TRUE(SaveMap(saved_name));
-  const std::string saved = ReadFile("MAP/back.MAP");
-  MapLayout m;
-  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), m),
-            MAP_OK);
-  ASSERT_EQ(m.Entries.size(), std::size(names));
-  for (size_t k = 0; k < std::size(names); ++k) {
-    const MapDirectoryEntry& e = m.Entries[k];
-    EXPECT_EQ(e.Name, names[k].second) << k;
-    EXPECT_EQ(saved.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)),
-              textures[k].second)
-        << k;
-  }
-  std::vector<int32_t> cells;
-  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_WALL, cells);
-  EXPECT_EQ(cells, wall);
-  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_FLOOR, cells);
-  EXPECT_EQ(cells, floor);
+  ExpectLoadedAndSavedBack(names, textures, wall, floor);
 }
 
 // Names that a cut to the limit would leave empty, ".", ".." or hidden (nothing of them but
@@ -409,31 +417,7 @@ TEST_F(LoadTexturesTest, NamesACutWouldLeaveNothingOfGoUnderTexture) {
   EXPECT_TRUE(error_log().empty());
   EXPECT_EQ(Folder(), folder);
   ExpectUntouched({{"texture.png", kMine}});
-  for (size_t k = 0; k < std::size(names); ++k) {
-    const TextureEntry& e = TextureList(static_cast<int>(k));
-    EXPECT_EQ(e.FilePath, "TEXTURES\\" + names[k].second) << k;
-    EXPECT_LT(e.Handle, -1) << k;
-  }
-
-  std::string saved_name = "back.MAP";
-  ASSERT_TRUE(SaveMap(saved_name));
-  const std::string saved = ReadFile("MAP/back.MAP");
-  MapLayout m;
-  ASSERT_EQ(MapFileInspectBytes(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), m),
-            MAP_OK);
-  ASSERT_EQ(m.Entries.size(), std::size(names));
-  for (size_t k = 0; k < std::size(names); ++k) {
-    const MapDirectoryEntry& e = m.Entries[k];
-    EXPECT_EQ(e.Name, names[k].second) << k;
-    EXPECT_EQ(saved.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size)),
-              textures[k].second)
-        << k;
-  }
-  std::vector<int32_t> cells;
-  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_WALL, cells);
-  EXPECT_EQ(cells, wall);
-  MapFileLayerFromBytes(reinterpret_cast<const uint8_t*>(saved.data()), m, LAYER_FLOOR, cells);
-  EXPECT_EQ(cells, floor);
+  ExpectLoadedAndSavedBack(names, textures, wall, floor);
 }
 
 // What the boxes from the `first` on said, one line each: the title and the line naming the

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/refused_allocations.h"
+#include "tests/mapfile/map_test_support.h"
 #include "tests/editor_model/model_fixture.h"
 
 namespace {
-
-// More than any table of a small map, less than what the maps below ask for.
-constexpr size_t kMemoryLeft = size_t(64) << 20;
 
 // Each box, one line: its title and its text.
 std::string BoxesSaid() {
@@ -16,19 +14,6 @@ std::string BoxesSaid() {
   for (const headless::Box& box : headless::boxes()) said += box.title + ": " + box.text + "\n";
   return said;
 }
-
-struct HugeMap {
-  const char* what;
-  int64_t textures;
-  int64_t texture_size;  // 0: the size of a small picture
-  int32_t w, h;
-};
-
-const HugeMap kHugeMaps[] = {
-    {"a grid of 12000 by 12000 cells", 1, 0, 12000, 12000},
-    {"a texture of 1.9 GB", 1, 1900000000, 1, 1},
-    {"a directory of two million textures", 2000000, 0, 1, 1},
-};
 
 class LoadMapOutOfMemory : public ModelTest {};
 
@@ -43,7 +28,7 @@ TEST_F(LoadMapOutOfMemory, MapsTooLargeForMemoryEndLoadMapInTheOutOfMemoryBox) {
     WriteSparseMap("huge.map", map.textures, "t.bmp", map.texture_size > 0 ? "" : picture, size,
                    map.w, map.h);
     {
-      const AllocationsRefused refused(kMemoryLeft);
+      const AllocationsRefused refused(kHugeMemoryLeft);
       EXPECT_THROW(LoadMap("huge.map"), ProgramEnded);
     }
     files_reset();

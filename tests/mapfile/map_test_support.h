@@ -85,3 +85,19 @@ inline void WriteSparseMap(const std::string& path, int64_t n, const std::string
   out.close();
   std::filesystem::resize_file(path, static_cast<uintmax_t>(grid_at + 8 + 12 * int64_t(w) * h));
 }
+
+// Maps that ask for more memory than a test leaves (kHugeMemoryLeft: more than any table of a
+// small map needs), each where the map's sizes decide an allocation: the grid, one texture's
+// bytes, the directory. WriteSparseMap writes them without taking the room.
+constexpr size_t kHugeMemoryLeft = size_t(64) << 20;
+struct HugeMap {
+  const char* what;
+  int64_t textures;
+  int64_t texture_size;  // 0: the size of a small picture
+  int32_t w, h;
+};
+inline constexpr HugeMap kHugeMaps[] = {
+    {"a grid of 12000 by 12000 cells", 1, 0, 12000, 12000},
+    {"a texture of 1.9 GB", 1, 1900000000, 1, 1},
+    {"a directory of two million textures", 2000000, 0, 1, 1},
+};
