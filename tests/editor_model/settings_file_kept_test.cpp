@@ -56,14 +56,6 @@ FileFacts Facts(const std::string& path) {
   return facts;
 }
 
-std::vector<std::string> FolderEntries() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator("."))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The error numbers raised, each after a blank: "" when none.
 std::string Errors() {
   std::string said;
@@ -147,7 +139,7 @@ TEST_F(SettingsFileKept, TheUsersOwnFileKeepsItsModeAndEveryName) {
   };
   for (const OwnCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& entry : FolderEntries()) std::filesystem::remove(entry);
+    for (const std::string& entry : folder_entries()) std::filesystem::remove(entry);
     if (c.stands) WriteOld(old_);
     c.make();
     umask(c.umask);
@@ -170,7 +162,7 @@ TEST_F(SettingsFileKept, TheUsersOwnFileKeepsItsModeAndEveryName) {
       entries.push_back(c.beside);
     }
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(FolderEntries(), entries);
+    EXPECT_EQ(folder_entries(), entries);
   }
 }
 
@@ -247,7 +239,7 @@ TEST_F(SettingsFileKept, OwnerModeAndFolderDecideAsTheyDoForAnyWrite) {
     EXPECT_EQ(after.links, 1u);
     EXPECT_EQ(after.owner, c.owner_root ? 0 : other_uid);
     EXPECT_EQ(after.group, c.group_other ? other_gid : 0);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"editor.ini"});
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"editor.ini"});
   }
 }
 
@@ -279,7 +271,7 @@ TEST_F(SettingsFileKept, AWriteInPlaceRefusedPartWayLeavesTheFileAsItWas) {
     EXPECT_EQ(Errors(), " 75");
     EXPECT_TRUE(ReadAll("editor.ini") == c.old);
     EXPECT_EQ(Facts("editor.ini").links, 2u);
-    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"editor.ini", kSecondName}));
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"editor.ini", kSecondName}));
     error_log_clear();
     SaveSettings();  // and written whole once the host takes it
     EXPECT_EQ(Errors(), "");

@@ -393,15 +393,6 @@ TEST_F(Settings, NumbersTheirVariablesCannotHoldReadAsNoNumber) {
   }
 }
 
-// Every entry of the program folder, sorted: a write refused part way must leave none of its own.
-std::vector<std::string> FolderEntries() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator("."))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A write the host refuses part way (the file size limit stands in for a full disk) is one
 // report; the file keeps its rows, or stays missing, instead of ending in a cut row that would
 // read back as another value.
@@ -414,7 +405,7 @@ TEST_F(Settings, AWriteRefusedPartWayLeavesTheFileAsItWas) {
   EndFileSizeLimit(limit);
   EXPECT_EQ(error_log().size(), 1u);
   EXPECT_EQ(Read(), IniFile({{2, "321"}}));
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"editor.ini"});
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"editor.ini"});
   error_log_clear();
   SaveSettings();  // written whole once the host takes it
   EXPECT_TRUE(error_log().empty());
@@ -429,7 +420,7 @@ TEST_F(Settings, AWriteRefusedPartWayLeavesTheFileAsItWas) {
   EndFileSizeLimit(limit);
   EXPECT_EQ(error_log().size(), 1u);
   ExpectValues(kDefaults);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{});
 }
 
 // A link the user put under the name is theirs: the file it leads to is rewritten, the link
@@ -445,7 +436,7 @@ TEST_F(Settings, TheUsersLinkAndTemporaryNameAreKept) {
   EXPECT_TRUE(error_log().empty());
   EXPECT_TRUE(std::filesystem::is_symlink("editor.ini"));
   EXPECT_EQ(read_file("editor.ini.part"), "the user's");
-  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"editor.ini", "editor.ini.part", "elsewhere"}));
+  EXPECT_EQ(folder_entries(), (std::vector<std::string>{"editor.ini", "editor.ini.part", "elsewhere"}));
   ScrambleSettings();
   LoadSettings();
   EXPECT_EQ(MapWidth, 55);
