@@ -61,7 +61,8 @@ struct HeldTexture {
   std::string Name;
   std::vector<uint8_t> Bytes;
 };
-// Made by each load; emptied with the texture list it belongs to.
+// Made by each load in list order, so their numbers rise; emptied with the texture list it
+// belongs to.
 inline std::vector<HeldTexture> HeldTextures;
 
 // ---- toolbar and icons

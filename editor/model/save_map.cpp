@@ -166,12 +166,15 @@ bool BeginPartFile(MapWriter& writer, HeldFolder& folder, const std::string& nam
   }
 }
 
-// The texture held for an entry with no file, if any.
+// The texture held for an entry with no file, if any. The load holds them in list order, under
+// numbers that rise with it: a map of thousands of such textures is not searched through for
+// each of them.
 HeldTexture* HeldTextureOf(const TextureEntry& e) {
   if (!e.FilePath.empty() || e.Handle <= 0) return nullptr;
-  for (HeldTexture& held : HeldTextures)
-    if (held.Handle == e.Handle) return &held;
-  return nullptr;
+  const auto at = std::lower_bound(
+      HeldTextures.begin(), HeldTextures.end(), e.Handle,
+      [](const HeldTexture& held, int32_t handle) { return held.Handle < handle; });
+  return at != HeldTextures.end() && at->Handle == e.Handle ? &*at : nullptr;
 }
 
 // Every texture's name and bytes in list order: a texture file read, or, for an entry that the

@@ -32,18 +32,6 @@ std::string host_of(const HeldFolder& folder, const std::string& entry) {
   return folder.Host + "/" + entry;
 }
 
-// Writes `count` bytes at `at`; `done` says how many went, for putting back what they replaced.
-bool write_at(int fd, const uint8_t* bytes, size_t count, off_t at, size_t& done) {
-  done = 0;
-  while (done < count) {
-    const ssize_t n = pwrite(fd, bytes + done, count - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Back to the old length after a refused write; a failure here belongs to the one reported.
 void cut_to(int fd, size_t length) {
   if (ftruncate(fd, static_cast<off_t>(length)) != 0) return;
@@ -90,17 +78,16 @@ bool write_in_place(HeldFolder& folder, const std::string& entry, const uint8_t*
   std::vector<uint8_t> replaced(readable ? head : 0);
   readable = readable && read_at(fd, replaced.data(), replaced.size());
   size_t done = 0;
-  if (count > old && !write_at(fd, bytes + old, count - old, static_cast<off_t>(old), done)) {
+  if (count > old && !host_write_at(fd, bytes + old, count - old, static_cast<int64_t>(old))) {
     cut_to(fd, old);
     close(fd);
     error_raise(ERR_PATH_ACCESS);
     return false;
   }
-  bool whole = write_at(fd, bytes, head, 0, done);
+  bool whole = host_write_at(fd, bytes, head, 0, &done);
   whole = whole && (count >= old || ftruncate(fd, static_cast<off_t>(count)) == 0);
   if (!whole) {
-    size_t back = 0;
-    if (readable) write_at(fd, replaced.data(), done, 0, back);
+    if (readable) host_write_at(fd, replaced.data(), done, 0);
     cut_to(fd, old);
   }
   const bool closed = close(fd) == 0;
@@ -139,8 +126,7 @@ PartMade write_part(HeldFolder& folder, const std::string& entry, const struct s
            (made.st_gid == like->st_gid || fchown(fd, static_cast<uid_t>(-1), like->st_gid) == 0) &&
            fchmod(fd, like->st_mode & 07777) == 0;
   }
-  size_t done = 0;
-  const bool whole = kept && write_at(fd, bytes, count, 0, done);
+  const bool whole = kept && host_write_at(fd, bytes, count, 0);
   const bool closed = close(fd) == 0;
   if (kept && whole && closed) return PART_MADE;
   unlinkat(folder.Descriptor, part.c_str(), 0);

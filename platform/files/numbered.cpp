@@ -20,6 +20,23 @@
 #include "platform/files/paths.h"
 #include "platform/platform.h"
 
+bool host_write_at(int fd, const void* bytes, size_t count, int64_t at, size_t* written) {
+  const char* from = static_cast<const char*>(bytes);
+  size_t done = 0;
+  bool whole = true;
+  while (done < count) {
+    ssize_t n = pwrite(fd, from + done, count - done, at + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (written) *written = done;
+  return whole;
+}
+
 namespace {
 
 constexpr size_t kGatherLimit = 1 << 16;
@@ -51,21 +68,9 @@ struct FileTable {
 
 FileTable table;
 
-// Writes `count` bytes at `at`; false when the host refused some of them.
-bool write_at(int fd, const char* bytes, size_t count, int64_t at) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(fd, bytes + done, count - done, at + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes the gathered bytes; false when the host refused some of them.
 bool write_out(OpenFile& f) {
-  bool ok = write_at(f.fd, f.pending.data(), f.pending.size(), f.pending_at);
+  bool ok = host_write_at(f.fd, f.pending.data(), f.pending.size(), f.pending_at);
   f.pending.clear();
   return ok;
 }
@@ -146,7 +151,7 @@ void write_bytes(int number, const void* bytes, size_t count, bool text) {
   // One report when the bytes gathered before it fail too.
   if (count >= kGatherLimit) {
     bool ok = f->pending.empty() || write_out(*f);
-    if (!ok || !write_at(f->fd, from, count, f->position)) error_raise(ERR_PATH_ACCESS);
+    if (!ok || !host_write_at(f->fd, from, count, f->position)) error_raise(ERR_PATH_ACCESS);
     f->position += static_cast<int64_t>(count);
     return;
   }
@@ -281,7 +286,7 @@ NewFile file_write_new(const std::string& name, const std::vector<uint8_t>& byte
   const int fd = it->second.fd;
   made_in_close(it->second);
   table.files.erase(it);
-  const bool whole = write_at(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0);
+  const bool whole = host_write_at(fd, bytes.data(), bytes.size(), 0);
   const bool closed = close(fd) == 0;
   if (whole && closed) return NEW_FILE_MADE;
   const PathPlace place = path_place(name);  // where the create above made it

@@ -231,9 +231,8 @@ bool dir_make_real(const std::string& name) {
 // The program's folder is entered again through its descriptor: coming back to it by its path
 // would enter whatever has been put under that path meanwhile.
 void dir_change(const std::string& name) {
-  const size_t program = program_folder_length(name);
-  if (program > 0 && name.find_first_not_of("/\\", program) == std::string::npos &&
-      program >= path_system_folder_length(name)) {
+  const NameStart start = name_start(name);
+  if (start.held && start.rest.empty()) {
     if (!program_folder_return()) error_raise(ERR_PATH_NOT_FOUND);
     return;
   }

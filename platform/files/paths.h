@@ -15,6 +15,10 @@ int folder_make_at(int parent, const std::string& entry);
 // The numbered error for a folder that could not be made at `path`.
 int folder_make_error(int host_error, const std::string& path);
 
+// Writes `count` bytes at offset `at` of an open file, going on after an interrupted write;
+// false when the host refused some of them. `written`, when given, says how many went.
+bool host_write_at(int fd, const void* bytes, size_t count, int64_t at, size_t* written = nullptr);
+
 // Where a name would stand: the host path of its folder ("" for the current one) and its last
 // component as written.
 struct PathPlace {

@@ -454,10 +454,17 @@ bool direct_putter() {
   return scene.direct == 1;
 }
 
+// Whether a part of the page goes to the window as an image put: it is shown unstretched, on a
+// window whose pixels are the page's.
+bool puts_directly(const FrameView& frame) {
+  auto& s = state();
+  return s.win_w == frame.width && s.win_h == frame.height && direct_putter();
+}
+
 // The changed part of a page shown unstretched, put on the window by the X server.
 bool put_part(const FrameView& frame, const Change& c) {
   auto& s = state();
-  if (s.win_w != frame.width || s.win_h != frame.height || !direct_putter()) return false;
+  if (!puts_directly(frame)) return false;
   scene.image.width = frame.width;
   scene.image.height = frame.height;
   scene.image.bytes_per_line = frame.width * 4;
@@ -478,7 +485,7 @@ bool part_showable(const FrameView& frame) {
          scene.shown_triangles.empty() && frame.width == scene.page_w &&
          frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
          s.win_w == scene.drawn_w && s.win_h == scene.drawn_h && s.win_w > 0 && s.win_h > 0 &&
-         (part_copier() || (s.win_w == frame.width && s.win_h == frame.height && direct_putter()));
+         (part_copier() || puts_directly(frame));
 }
 
 // The window pixels that show the changed page pixels, with a pixel more on every side for
