@@ -72,6 +72,7 @@ void batch_gather(const ErrorRecord& record) {
 
 const char* error_text(int number) {
   switch (number) {
+    case 7: return "Out of memory";
     case 9: return "Subscript out of range";
     case 52: return "Bad file name or number";
     case 53: return "File not found";

@@ -18,6 +18,7 @@ using Color = uint32_t;  // alpha in the top byte, then red, green, blue
 // A failing operation records a numbered error, shows the "Unhandled Error #" box
 // through the backend (Yes goes on, No ends the program) and returns its neutral result.
 enum ErrorNumber : int {
+  ERR_OUT_OF_MEMORY = 7,   // "Out of memory": a picture the image budget cannot hold
   ERR_SUBSCRIPT = 9,       // "Subscript out of range"
   ERR_BAD_FILE = 52,       // "Bad file name or number"
   ERR_FILE_NOT_FOUND = 53, // "File not found"
@@ -316,6 +317,10 @@ Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode = IMAGE_32)
 // The picture of an image file made width by height pixels as image_put_scaled would draw it
 // into a rectangle of that size; the whole picture is never kept. -1 where image_load gives -1.
 Handle image_load_scaled(const std::string& path, int width, int height);
+// Whether the last image_load, image_load_bytes or image_load_scaled gave -1 for want of
+// memory: the picture is one, but its pixels would pass the image budget or were refused by
+// the system. False after a load that worked or failed for any other cause.
+bool image_refused_for_memory();
 Handle image_copy(Handle image, int mode = IMAGE_32);
 void image_free(Handle image);
 int image_width(Handle image);

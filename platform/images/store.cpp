@@ -156,6 +156,9 @@ bool within_budget(int64_t bytes, int64_t left) {
   return bytes <= (bytes > reserve / 16 ? left - reserve : left);
 }
 
+// Why the last load gave no image: for want of memory, or for any other cause.
+bool refused_memory = false;
+
 using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // A picture file, open, with what its header declares.
@@ -174,10 +177,13 @@ bool picture_check(PictureFile& p, int64_t max_bytes, bool hardware) {
   PictureHeader& h = p.header;
   if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
   std::rewind(p.file.get());
-  return h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
-         h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
-         within_budget(image_cost(h.width, h.height, hardware), max_bytes) &&
-         image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
+  if (!(h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
+        h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
+        image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels)))
+    return false;
+  if (within_budget(image_cost(h.width, h.height, hardware), max_bytes)) return true;
+  refused_memory = true;
+  return false;
 }
 
 // Opens a picture file that picture_check accepts; false for anything else.
@@ -351,6 +357,7 @@ bool picture_decode(PictureFile& p, int& width, int& height, std::vector<uint32_
   try {
     pixels_make(argb, size_t(w) * size_t(h));
   } catch (const std::bad_alloc&) {
+    refused_memory = true;
     return false;
   }
   PictureRows rows;
@@ -383,7 +390,10 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
 // Only 32-bit images are loaded, as hardware images when that mode is asked for (what a copy
 // in that mode would give, without holding the picture twice); other modes are accepted for
 // the callers' sake.
+bool image_refused_for_memory() { return refused_memory; }
+
 Handle image_load(const std::string& path, int mode) {
+  refused_memory = false;
   if (path.empty()) return -1;
   const bool hardware = mode == IMAGE_HARDWARE;
   PictureFile p;
@@ -392,6 +402,7 @@ Handle image_load(const std::string& path, int mode) {
 }
 
 Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode) {
+  refused_memory = false;
   const bool hardware = mode == IMAGE_HARDWARE;
   PictureFile p;
   if (!picture_open_bytes(bytes, count, budget_left(), p, hardware)) return -1;
@@ -403,18 +414,26 @@ Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode) {
 // while only the small image is kept. The whole picture must still fit the budget: a reader
 // may hold as much beside it (the coefficients of a progressive JPEG).
 Handle image_load_scaled(const std::string& path, int width, int height) {
+  refused_memory = false;
   if (path.empty() || width < 1 || height < 1) return -1;
   const int64_t left = budget_left();
-  if (!within_budget(int64_t(width) * height * 4, left)) return -1;
+  if (!within_budget(int64_t(width) * height * 4, left)) {
+    refused_memory = true;
+    return -1;
+  }
   PictureFile p;
   if (!picture_open(path_resolve(path), left, p)) return -1;
   auto img = image_make(width, height, IMAGE_32);
-  if (!img) return -1;
+  if (!img) {
+    refused_memory = int64_t(width) * height <= MAX_PIXELS;
+    return -1;
+  }
   PictureRows rows;
   try {
     picture_rows_scaled(rows, img->pixels.data(), width, height, p.header.width,
                         p.header.height);
   } catch (const std::bad_alloc&) {
+    refused_memory = true;
     return -1;
   }
   if (!picture_read(p.file.get(), p.size, p.format, rows)) return -1;
