@@ -29,7 +29,9 @@ struct Batch {
 };
 Batch batch;
 
-std::string error_box_title(int number) { return "Unhandled Error #" + std::to_string(number); }
+std::string error_box_title(int number) {
+  return number == 0 ? "Unhandled Error" : "Unhandled Error #" + std::to_string(number);
+}
 
 // The place first, then the message, then the question the two buttons answer.
 std::string error_box_text(const ErrorRecord& record) {
@@ -57,7 +59,7 @@ std::string batch_box_text(const BatchCause& cause, const std::string& items) {
 void batch_gather(const ErrorRecord& record) {
   BatchCause* cause = nullptr;
   for (BatchCause& c : batch.causes)
-    if (c.first.number == record.number) cause = &c;
+    if (c.first.number == record.number && c.first.text == record.text) cause = &c;
   if (!cause) {
     batch.causes.push_back({record, 0, 0, ""});
     cause = &batch.causes.back();
@@ -66,6 +68,19 @@ void batch_gather(const ErrorRecord& record) {
   if (cause->items == 0) cause->first_item = batch.item_name;
   cause->items += 1;
   cause->last_item = batch.item;
+}
+
+// The box is shown at once, while the failing operation still runs: Yes lets it return
+// its neutral result and the program go on; No ends the program there. Inside a batch the
+// box waits for the batch's end, and one box stands for every error of its cause.
+void raise_record(const ErrorRecord& record) {
+  errors.push_back(record);
+  if (batch.open) {
+    batch_gather(record);
+    return;
+  }
+  if (!backend().error_box(error_box_title(record.number), error_box_text(record)))
+    program_end(0);
 }
 
 }  // namespace
@@ -90,17 +105,10 @@ PlaceScope::~PlaceScope() { places.pop_back(); }
 
 std::string error_place() { return places.empty() ? std::string("main program") : places.back(); }
 
-// The box is shown at once, while the failing operation still runs: Yes lets it return
-// its neutral result and the program go on; No ends the program there. Inside a batch the
-// box waits for the batch's end, and one box stands for every error of its number.
-void error_raise(int number) {
-  ErrorRecord record{number, error_text(number), error_place()};
-  errors.push_back(record);
-  if (batch.open) {
-    batch_gather(record);
-    return;
-  }
-  if (!backend().error_box(error_box_title(number), error_box_text(record))) program_end(0);
+void error_raise(int number) { raise_record({number, error_text(number), error_place()}); }
+
+void error_raise_message(const std::string& message) {
+  raise_record({0, message, error_place()});
 }
 
 // A batch left open by a program that ended inside it (a test's exit hook) is dropped here.

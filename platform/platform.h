@@ -30,6 +30,10 @@ enum ErrorNumber : int {
 };
 const char* error_text(int number);
 void error_raise(int number);
+// A failure that has no number of its own, only its message (a file that is no map): logged
+// with the number 0, and boxed or batched as a numbered error is, in a box titled
+// "Unhandled Error" that asks the same question.
+void error_raise_message(const std::string& message);
 // Critical errors: "Out of memory", "Division by zero", "Cannot find dynamic library file",
 // "Sub/Function does not exist in dynamic library": "Critical Error" box, then exit code 0.
 [[noreturn]] void error_critical(const std::string& message);

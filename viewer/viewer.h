@@ -46,11 +46,13 @@ void AppendVertex(float X, float Y, float Z);
 extern const char* const ViewerTextureFolder;  // "SWAPP"
 extern float MapColumns, MapRows;
 
-// A map that is not there is passed by without a word; one that is, LoadWorldFound reads.
+// The map at Path read into the world. Where there is no map, one box naming Path says why
+// ("File not found" for no file at the name, the open's cause for one that will not open,
+// "Unsupported MAP format." for a file that is no map); Yes leaves the world empty.
 void LoadWorld(const std::string& Path);
-// The map at Path, found there a moment ago, read into the world: opened for reading only, so
-// that a map gone since (or a link left leading nowhere) costs the open's one box and nothing is
-// made in its place; a map that cannot be opened is not read on.
+// The same for a map found at Path a moment ago: opened for reading only, so that a map gone
+// since (or a link left leading nowhere) costs the open's one box and nothing is made in its
+// place; a map that cannot be opened is not read on.
 void LoadWorldFound(const std::string& Path);
 int32_t LoadTexture(const std::string& Path);
 // The hardware image of an image file, or 0 (reported once) when the file will not load.

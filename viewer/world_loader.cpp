@@ -151,22 +151,45 @@ void BuildWorld(int file, const MapLayout& layout) {
   if (AnyUsedValueNamesNoTexture(m)) error_raise(ERR_SUBSCRIPT);
 }
 
-}  // namespace
-
-void LoadWorld(const std::string& Path) {
-  PLACE();
-  if (!file_exists(Path)) return;
-  LoadWorldFound(Path);
+// The map at Path opened for reading and checked whole: its open file, or 0, with nothing left
+// open, after the one box of the load, which names Path as the viewer looked for it, so that a
+// mistyped name is told from a broken program. No file at the name (nor a folder of it) is
+// "File not found", whatever of the path is missing; what stands there but will not open is the
+// open's own cause; a file that opens but is no map the viewer can read is said so as the
+// editor's picker says it. Yes goes on into the empty world, No ends the viewer.
+int OpenMap(const std::string& Path, bool found, MapLayout& layout) {
+  error_batch_begin("Files");
+  error_batch_item(Path);
+  int file = 0;
+  if (!found)
+    error_raise(ERR_FILE_NOT_FOUND);
+  else
+    file = MapFileOpenForReading(Path);
+  if (file != 0 && MapFileInspectOpen(file, layout) != MAP_OK) {
+    error_raise_message("Unsupported MAP format.");
+    file_close(file);
+    file = 0;
+  }
+  error_batch_end();
+  return file;
 }
 
-void LoadWorldFound(const std::string& Path) {
+void ReadWorld(const std::string& Path, bool found) {
   const PlaceScope place("LoadWorld");
-  const int file = MapFileOpenForReading(Path);
   MapLayout layout;
-  if (file != 0 && MapFileInspectOpen(file, layout) == MAP_OK) BuildWorld(file, layout);
-  if (file != 0) file_close(file);
+  const int file = OpenMap(Path, found, layout);
+  if (file != 0) {
+    BuildWorld(file, layout);
+    file_close(file);
+  }
   BuildCellIndex();
 }
+
+}  // namespace
+
+void LoadWorld(const std::string& Path) { ReadWorld(Path, file_exists(Path)); }
+
+void LoadWorldFound(const std::string& Path) { ReadWorld(Path, true); }
 
 int32_t LoadTexture(const std::string& Path) { return LoadHardwareTexture(Path, false); }
 

@@ -205,6 +205,47 @@ TEST_F(ErrorBoxes, ACauseWithdrawnFromABatchShowsNoBox) {
   EXPECT_EQ(error_log().size(), 3u);
 }
 
+// A failure without a number has the same box, titled without one, alone or in a batch, where
+// each message is a cause of its own beside the numbered ones; No ends the program as ever.
+TEST_F(ErrorBoxes, AFailureWithoutANumberHasTheSameBoxUnderItsMessage) {
+  PlaceScope scope("LoadWorld");
+  error_raise_message("Unsupported MAP format.");
+  ASSERT_EQ(headless::boxes().size(), 1u);
+  EXPECT_EQ(headless::boxes()[0].title, "Unhandled Error");
+  EXPECT_EQ(headless::boxes()[0].text, "In LoadWorld:\nUnsupported MAP format.\n\nContinue?");
+  EXPECT_EQ(error_last(), 0);
+  ASSERT_EQ(error_log().size(), 1u);
+  EXPECT_EQ(error_log()[0].text, "Unsupported MAP format.");
+
+  headless::reset();
+  error_batch_begin("Files");
+  for (const char* item : {"a.map", "b.map"}) {
+    error_batch_item(item);
+    error_raise_message("Unsupported MAP format.");
+    error_raise(ERR_PERMISSION);
+  }
+  error_batch_item("c.map");
+  error_raise_message("Another message.");
+  error_batch_end();
+  ASSERT_EQ(headless::boxes().size(), 3u);
+  EXPECT_EQ(headless::boxes()[0].title, "Unhandled Error");
+  EXPECT_EQ(headless::boxes()[0].text,
+            "In LoadWorld:\nUnsupported MAP format.\nFiles concerned: 2, the first \"a.map\"\n\n"
+            "Continue?");
+  EXPECT_EQ(headless::boxes()[1].title, "Unhandled Error #70");
+  EXPECT_EQ(headless::boxes()[2].text,
+            "In LoadWorld:\nAnother message.\nFiles concerned: 1, the first \"c.map\"\n\n"
+            "Continue?");
+
+  headless::box_answers({false});
+  try {
+    error_raise_message("Unsupported MAP format.");
+    ADD_FAILURE() << "did not end";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
 TEST_F(ErrorBoxes, NoToABatchsBoxEndsTheProgram) {
   headless::box_answers({false});
   error_batch_begin("Textures");

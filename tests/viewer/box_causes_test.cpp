@@ -93,7 +93,8 @@ TEST_F(ViewerBoxCauses, AProgramFolderThatCannotBeWrittenIntoSaysPermissionDenie
 }
 
 // A process left with few files to open, as under `ulimit -n`: none at all costs the map's open
-// its box; one, the map's own, leaves the scratch folder unopened, and every texture out.
+// its box, which names the map; one, the map's own, leaves the scratch folder unopened, and
+// every texture out.
 TEST_F(ViewerBoxCauses, TooFewFilesToOpenSayTooManyFiles) {
   const struct {
     const char* what;
@@ -101,7 +102,8 @@ TEST_F(ViewerBoxCauses, TooFewFilesToOpenSayTooManyFiles) {
     bool folder_there;  // the scratch folder stands from an earlier load
     std::string said;
   } cases[] = {
-      {"none free", 0, false, "Unhandled Error #67: Too many files\n"},
+      {"none free", 0, false,
+       "Unhandled Error #67: Too many files\nFiles concerned: 1, the first \"m.map\"\n"},
       {"one free", 1, false,
        std::string("Unhandled Error #67: Too many files\n") + kAllLeftOut + "\n"},
       {"one free, the folder there", 1, true,

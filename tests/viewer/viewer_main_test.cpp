@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "tests/mapfile/map_test_support.h"
 #include "tests/viewer/viewer_test_support.h"
@@ -110,14 +111,86 @@ TEST_F(ViewerLoop, StartsFullScreenShowsTheBarThenTheMapAndEndsOnEsc) {
   EXPECT_TRUE(fs::exists("SWAPP/t.png"));
 }
 
-TEST_F(ViewerLoop, ANamedMapThatDoesNotExistLeavesNothingBehind) {
-  CommandLine({"missing"});
-  headless::key(headless::AFTER_FRAMES, 2, 0, SCAN_UP);
-  headless::key(headless::AFTER_FRAMES, 3, 27);
-  EXPECT_EQ(RunViewer(), 0);
-  EXPECT_FALSE(fs::exists("map/missing.map"));
-  EXPECT_EQ(PosZ, -5);  // every move is beyond an empty map and undone
-  for (const auto& f : headless::frames()) EXPECT_TRUE(f.triangles.empty());
+// Where there is no map the viewer says so in one box naming the path it looked for, then Yes
+// walks an empty world (every move is beyond it and undone) and No ends the viewer. Nothing is
+// made at the name, and a map that is there raises no box.
+TEST_F(ViewerLoop, WithoutAMapOneBoxNamesThePathLookedFor) {
+  const std::string tail = "\"\n\nContinue?";
+  const std::string not_found = "In LoadWorld:\nFile not found\nFiles concerned: 1, the first \"";
+  const std::string no_map =
+      "In LoadWorld:\nUnsupported MAP format.\nFiles concerned: 1, the first \"";
+  std::vector<int32_t> one(1, 1);
+  const std::string map =
+      MakeMap({{"t.png", ImageFileBytes("png", 0xFF808080)}}, 0, 1, 1, one, one, one);
+  const struct {
+    const char* what;
+    std::vector<std::string> line;  // the viewer's arguments
+    std::function<void()> make;
+    const char* title;  // "" when there is a map and no box
+    std::string text;
+  } cases[] = {
+      {"a name with no file", {"nosuch"}, [] {}, "Unhandled Error #53",
+       not_found + "map/nosuch.map" + tail},
+      {"no name and no default map", {}, [] {}, "Unhandled Error #53",
+       not_found + "map/b003.map" + tail},
+      {"a path given from the map folder", {"map/b003.map"},
+       [&] { write_file("map/b003.map", map); }, "Unhandled Error #53",
+       not_found + "map/map/b003.map" + tail},
+      {"a folder named like the map", {"dir"}, [] { fs::create_directory("map/dir.map"); },
+       "Unhandled Error #53", not_found + "map/dir.map" + tail},
+      {"a link leading nowhere", {"gone"},
+       [] { fs::create_symlink("nowhere.map", "map/gone.map"); }, "Unhandled Error #53",
+       not_found + "map/gone.map" + tail},
+      {"a file that is no map", {"notes"}, [] { write_file("map/notes.map", "just some notes"); },
+       "Unhandled Error", no_map + "map/notes.map" + tail},
+      {"an empty file", {"empty.MAP"}, [] { write_file("map/empty.MAP", ""); }, "Unhandled Error",
+       no_map + "map/empty.MAP" + tail},
+      {"a cut map", {"cut"}, [&] { write_file("map/cut.map", map.substr(0, map.size() - 4)); },
+       "Unhandled Error", no_map + "map/cut.map" + tail},
+      {"a map", {"whole"}, [&] { write_file("map/whole.map", map); }, "", ""},
+  };
+  auto map_folder = [] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("map")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const auto& c : cases) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+      fs::remove_all("map");
+      fs::remove_all("SWAPP");
+      fs::create_directory("map");
+      c.make();
+      const std::vector<std::string> made = map_folder();
+      headless::reset();
+      ViewerReset();
+      CommandLine(c.line);
+      headless::box_answers({yes});
+      headless::key(headless::AFTER_FRAMES, 2, 0, SCAN_UP);
+      headless::key(headless::AFTER_FRAMES, 3, 27);
+      EXPECT_EQ(RunViewer(), 0);
+      const bool boxed = c.title[0] != '\0';
+      if (boxed) {
+        ASSERT_EQ(headless::boxes().size(), 1u);
+        EXPECT_EQ(headless::boxes()[0].title, c.title);
+        EXPECT_EQ(headless::boxes()[0].text, c.text);
+      } else {
+        EXPECT_TRUE(headless::boxes().empty());
+      }
+      EXPECT_EQ(array_ubound(CellTable) == 0, boxed);
+      EXPECT_EQ(map_folder(), made);
+      if (boxed && !yes) {
+        EXPECT_TRUE(headless::frames().empty()) << "No ends the viewer before its first frame";
+        continue;
+      }
+      EXPECT_EQ(headless::frames().size(), 3u);  // the loop went on until Esc
+      if (!boxed) continue;
+      EXPECT_EQ(PosZ, -5);  // every move is beyond an empty world and undone
+      for (const auto& f : headless::frames()) EXPECT_TRUE(f.triangles.empty());
+      EXPECT_FALSE(fs::exists("SWAPP"));
+    }
+  }
 }
 
 TEST_F(ViewerLoop, WalkingUpStopsHalfAUnitFromTheWall) {

@@ -49,6 +49,19 @@ class WorldLoader : public MapFolderTest {
 
 const Color Red = 0xFFFF0000, Blue = 0xFF0000FF;
 
+// What the boxes said, one line each: the title and the line naming the textures or the map.
+std::string BoxesSaid() {
+  std::string said;
+  for (const headless::Box& box : headless::boxes()) {
+    size_t at = box.text.find("Textures concerned");
+    if (at == std::string::npos) at = box.text.find("Files concerned");
+    said += box.title + ": " +
+            (at == std::string::npos ? "" : box.text.substr(at, box.text.find('\n', at) - at)) +
+            "\n";
+  }
+  return said;
+}
+
 TEST_F(WorldLoader, BuildsWallsThenFloorsThenCeilingsWithLoadedTextures) {
   // 4 x 3: walls at (1,1) and (2,1); floors everywhere; a ceiling over (2,1) and (0,0).
   std::vector<int32_t> wall(12, -1), floor(12, 2), ceiling(12, -1);
@@ -90,14 +103,19 @@ TEST_F(WorldLoader, BuildsWallsThenFloorsThenCeilingsWithLoadedTextures) {
   EXPECT_EQ(ImageOfCell(14), wall_image);
 }
 
+// No file at the name, whether its folder is there or not: "File not found" naming the path,
+// an empty world, and nothing made.
 TEST_F(WorldLoader, AMissingMapGivesAnEmptyWorldAndMakesNoFile) {
   fs::create_directory("map");
   LoadWorld("map/nothing.map");
   LoadWorld("nofolder/nothing.map");
   EXPECT_TRUE(WorldIsEmpty());
   EXPECT_FALSE(fs::exists("map/nothing.map"));
+  EXPECT_FALSE(fs::exists("nofolder"));
   EXPECT_FALSE(fs::exists("SWAPP"));
-  EXPECT_TRUE(error_log().empty());
+  EXPECT_EQ(BoxesSaid(), "Unhandled Error #53: Files concerned: 1, the first \"map/nothing.map\"\n"
+                         "Unhandled Error #53: Files concerned: 1, the first "
+                         "\"nofolder/nothing.map\"\n");
 }
 
 TEST_F(WorldLoader, HostileAndDamagedFilesAreRefusedWhole) {
@@ -125,14 +143,18 @@ TEST_F(WorldLoader, HostileAndDamagedFilesAreRefusedWhole) {
            .i32(1).i32(1).i32(1).s},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::reset();
     ViewerReset();
     WriteFile("h.map", c.bytes);
     LoadWorld("h.map");
-    EXPECT_TRUE(WorldIsEmpty()) << c.what;
-    EXPECT_EQ(array_ubound(WallFlagGrid, 1), 0) << c.what;
-    EXPECT_FALSE(fs::exists("SWAPP")) << c.what;
+    EXPECT_TRUE(WorldIsEmpty());
+    EXPECT_EQ(array_ubound(WallFlagGrid, 1), 0);
+    EXPECT_FALSE(fs::exists("SWAPP"));
+    EXPECT_EQ(BoxesSaid(), "Unhandled Error: Files concerned: 1, the first \"h.map\"\n");
+    ASSERT_EQ(headless::boxes().size(), 1u);
+    EXPECT_NE(headless::boxes()[0].text.find("\nUnsupported MAP format.\n"), std::string::npos);
   }
-  EXPECT_TRUE(error_log().empty());
 }
 
 // Every entry under a folder, as paths from it, sorted.
@@ -553,18 +575,6 @@ std::string SixTextures(const std::string& failing) {
   return MakeMap(textures, 0, 6, 1, wall, empty, empty);
 }
 
-// What the boxes said, one line each: the title and the line naming the textures.
-std::string BoxesSaid() {
-  std::string said;
-  for (const headless::Box& box : headless::boxes()) {
-    const size_t at = box.text.find("Textures concerned");
-    said += box.title + ": " +
-            (at == std::string::npos ? "" : box.text.substr(at, box.text.find('\n', at) - at)) +
-            "\n";
-  }
-  return said;
-}
-
 // A received map whose textures fail alike costs one box for the load, saying how many it
 // concerns and naming the first; the texture that does not fail still loads. The file size
 // limit stands in for a full disk.
@@ -619,28 +629,33 @@ TEST_F(WorldLoader, AScratchFolderThatCannotBeWrittenIntoCostsOneBox) {
   EXPECT_TRUE(fs::is_empty("SWAPP"));
 }
 
+// The line of a box that names the map "map/x.map".
+const std::string NamesXMap = "Files concerned: 1, the first \"map/x.map\"\n";
+
 // A map that stands but cannot be opened (a pipe, a socket, a device, a file its user may not
-// read) costs the open's one box, and nothing is read from the number that never opened. No
-// open waits for another program.
+// read) costs the open's one box, naming it, and nothing is read from the number that never
+// opened. No open waits for another program.
 TEST_F(WorldLoader, AMapThatCannotBeOpenedCostsOneBox) {
   fs::create_directory("map");
   const struct {
     const char* what;
     std::function<bool()> make;
     bool other_user;
-    const char* said;
+    std::string said;
   } cases[] = {
-      {"a pipe", [] { return MakePipe("map/x.map"); }, false, "Unhandled Error #75: \n"},
-      {"a socket", [] { return MakeSocket("map/x.map"); }, false, "Unhandled Error #75: \n"},
+      {"a pipe", [] { return MakePipe("map/x.map"); }, false,
+       "Unhandled Error #75: " + NamesXMap},
+      {"a socket", [] { return MakeSocket("map/x.map"); }, false,
+       "Unhandled Error #75: " + NamesXMap},
       {"a device", [] { fs::create_symlink("/dev/null", "map/x.map"); return true; }, false,
-       "Unhandled Error #75: \n"},
+       "Unhandled Error #75: " + NamesXMap},
       {"a file its user may not read",
        [] {
          write_file("map/x.map", SixTextures("x"));
          fs::permissions("map/x.map", fs::perms::owner_write);
          return true;
        },
-       true, "Unhandled Error #70: \n"},
+       true, "Unhandled Error #70: " + NamesXMap},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -689,7 +704,7 @@ TEST_F(WorldLoader, AMapGoneBeforeItsOpenIsNeverMade) {
     LoadWorldFound("map/x.map");
     EXPECT_EQ(fs::exists(fs::symlink_status("map/x.map")), c.link);
     EXPECT_TRUE(fs::is_empty("outside"));
-    EXPECT_EQ(BoxesSaid(), "Unhandled Error #53: \n");
+    EXPECT_EQ(BoxesSaid(), "Unhandled Error #53: " + NamesXMap);
     EXPECT_TRUE(WorldIsEmpty());
     fs::remove("map/x.map");
   }
