@@ -29,23 +29,29 @@ inline void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vec
   Put32(out, uint32_t(crc32(0, typed.data(), unsigned(typed.size()))));
 }
 
-// An 8-bit PNG of GreySide by GreySide pixels of `channels` (1 grey, 3 RGB, 4 RGBA), all of one
-// colour, compressed as far as zlib goes.
-inline std::vector<uint8_t> FlatPng(int channels = 1) {
+// An 8-bit PNG of `side` by `side` pixels of `channels` (1 grey, 3 RGB, 4 RGBA), all of one
+// colour, compressed as far as zlib goes: `pixel` gives the channels' bytes, or every byte is
+// 0x80 when it is empty.
+inline std::vector<uint8_t> FlatPng(int channels = 1, int side = GreySide,
+                                    const std::vector<uint8_t>& pixel = {}) {
   const int zlib = library_load("zlib.dll");
   auto compress2 = reinterpret_cast<Compress2Fn>(library_symbol(zlib, "compress2"));
   auto crc32 = reinterpret_cast<Crc32Fn>(library_symbol(zlib, "crc32"));
-  const size_t row = size_t(GreySide) * size_t(channels) + 1;
-  std::vector<uint8_t> rows(row * GreySide, 0x80);
-  for (size_t y = 0; y < size_t(GreySide); ++y) rows[y * row] = 0;  // no filter
+  const size_t row = size_t(side) * size_t(channels) + 1;
+  std::vector<uint8_t> rows(row * size_t(side), 0x80);
+  for (size_t y = 0; y < size_t(side); ++y) {
+    rows[y * row] = 0;  // no filter
+    if (pixel.size() == size_t(channels))
+      for (size_t x = 1; x < row; ++x) rows[y * row + x] = pixel[(x - 1) % size_t(channels)];
+  }
   unsigned long packed_size = (unsigned long)(rows.size() / 100);
   std::vector<uint8_t> packed(packed_size);
   if (compress2(packed.data(), &packed_size, rows.data(), rows.size(), 9) != 0) return {};
   packed.resize(packed_size);
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::vector<uint8_t> header;
-  Put32(header, GreySide);
-  Put32(header, GreySide);
+  Put32(header, uint32_t(side));
+  Put32(header, uint32_t(side));
   const uint8_t colour_type = channels == 1 ? 0 : channels == 3 ? 2 : 6;
   header.insert(header.end(), {8, colour_type, 0, 0, 0});
   PngChunk(png, "IHDR", header, crc32);

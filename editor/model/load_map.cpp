@@ -169,8 +169,10 @@ struct LoadedTexture {
 // which need not be one a folder can hold), or found there already, and its image decoded
 // from the bytes in hand. A texture whose bytes could not all be read (the file cut since it
 // was checked) has no path and no image. One whose file could not be written, or that had no
-// folder to go to, has neither either, but keeps the bytes in hand under its name: the map's
-// next save embeds them, never an empty texture in their place.
+// folder to go to, has no path either, but keeps the bytes in hand under its name: its image
+// is decoded from them all the same, so its cells show, and the map's next save embeds them,
+// never an empty texture in their place. A picture refused for want of memory says so in the
+// load's box; bytes that are no picture stay silent.
 std::vector<LoadedTexture> LoadTextures(int file, const MapLayout& m) {
   HeldFolder folder = HoldTextureFolder();
   std::vector<LoadedTexture> loaded;
@@ -187,10 +189,9 @@ std::vector<LoadedTexture> LoadTextures(int file, const MapLayout& m) {
     if (!MapFileReadTexture(file, m, static_cast<int>(k), bytes)) continue;
     TextureEntry& e = loaded[k].entry;
     if (folder.Descriptor >= 0) e.FilePath = PlaceTexture(folder, chains, name, bytes);
-    if (!e.FilePath.empty()) {
-      e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
-      continue;
-    }
+    e.Handle = image_load_bytes(bytes.data(), bytes.size(), IMAGE_32);
+    if (e.Handle == -1 && image_refused_for_memory()) error_raise(ERR_OUT_OF_MEMORY);
+    if (!e.FilePath.empty()) continue;
     loaded[k].held = true;
     loaded[k].kept.Name = name;
     loaded[k].kept.Bytes = std::move(bytes);
@@ -218,7 +219,8 @@ void FreeOldTextures() {
 // A texture that does not load has no image, yet its cells must still name it when the map
 // is saved: each such entry takes a number of its own, from 1 up in list order, which its
 // cells hold as they would hold a handle. Only handles below -1 are ever drawn or freed.
-// A texture held for want of a file is held under that number.
+// A texture held for want of a file is held under its entry's handle, image or number; the
+// held ones are kept in the order of their handles, for the save to find each by its handle.
 void RebuildTextureList(std::vector<LoadedTexture>& loaded) {
   array_redim(TextureList, 0, static_cast<int>(loaded.size()) - 1);
   int32_t not_loaded = 0;
@@ -230,6 +232,8 @@ void RebuildTextureList(std::vector<LoadedTexture>& loaded) {
     loaded[k].kept.Handle = e.Handle;
     HeldTextures.push_back(std::move(loaded[k].kept));
   }
+  std::sort(HeldTextures.begin(), HeldTextures.end(),
+            [](const HeldTexture& a, const HeldTexture& b) { return a.Handle < b.Handle; });
 }
 
 // Every map grid takes the map's size, so no later access by column and row leaves one.

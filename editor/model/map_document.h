@@ -44,7 +44,8 @@ void ClearTextureList();
 void ResetMapGrids();
 // 1 when no cell of the three texture grids is painted, else 0.
 float MapIsEmpty();
-// 1 when no TextureList entry holds a loaded image, else 0.
+// 1 when no TextureList entry holds a loaded image and no texture is held for want of a file
+// (HeldTextures), else 0.
 float TextureListIsEmpty();
 
 // Removes CurrentTexture from the active layer, and from the texture list once no layer

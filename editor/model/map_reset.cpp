@@ -53,7 +53,10 @@ float MapIsEmpty() {
   return answer;
 }
 
+// A texture held for want of a file counts whether or not its bytes decode: a save is the one
+// way its bytes are kept.
 float TextureListIsEmpty() {
+  if (!HeldTextures.empty()) return 0;
   for (int i = TextureList.lo; i <= TextureList.hi; ++i)
     if (TextureList(i).Handle < -1) return 0;
   return 1;

@@ -53,16 +53,16 @@ inline Grid2<HeightRecord> FloorHeightGrid;
 inline Array1<TextureEntry> TextureList;
 
 // A texture of the loaded map that the load could not write into "TEXTURES" (a full disk, no
-// folder to be had): the name and bytes the map gave it, under the number its TextureList entry
-// holds as Handle, for Save to embed as they came. No texture whose file was written keeps its
-// bytes here.
+// folder to be had): the name and bytes the map gave it, under its TextureList entry's Handle
+// (its image where the bytes decode, else its number), for Save to embed as they came. No
+// texture whose file was written keeps its bytes here.
 struct HeldTexture {
   int32_t Handle = 0;
   std::string Name;
   std::vector<uint8_t> Bytes;
 };
-// Made by each load in list order, so their numbers rise; emptied with the texture list it
-// belongs to.
+// Made by each load in the order of their handles; emptied with the texture list it belongs
+// to, and each let go with its entry by Delete Texture.
 inline std::vector<HeldTexture> HeldTextures;
 
 // ---- toolbar and icons

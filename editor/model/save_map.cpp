@@ -166,11 +166,10 @@ bool BeginPartFile(MapWriter& writer, HeldFolder& folder, const std::string& nam
   }
 }
 
-// The texture held for an entry with no file, if any. The load holds them in list order, under
-// numbers that rise with it: a map of thousands of such textures is not searched through for
-// each of them.
+// The texture held for an entry with no file, if any. The load holds them in the order of
+// their handles: a map of thousands of such textures is not searched through for each of them.
 HeldTexture* HeldTextureOf(const TextureEntry& e) {
-  if (!e.FilePath.empty() || e.Handle <= 0) return nullptr;
+  if (!e.FilePath.empty() || e.Handle == 0) return nullptr;
   const auto at = std::lower_bound(
       HeldTextures.begin(), HeldTextures.end(), e.Handle,
       [](const HeldTexture& held, int32_t handle) { return held.Handle < handle; });

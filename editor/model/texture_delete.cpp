@@ -66,6 +66,9 @@ void DeleteTexture() {
       image_free(e.Handle);
       CurrentTexture = 0;
     }
+    // Bytes held for a texture with no file go with it: nothing will save them now.
+    if (e.FilePath.empty())
+      std::erase_if(HeldTextures, [&e](const HeldTexture& held) { return held.Handle == e.Handle; });
     e.Handle = 0;
     e.FilePath.clear();
   }

@@ -123,7 +123,12 @@ bool Accept(PickerState& s) {
   if (s.PickSelected < 0 || s.PickSelected > last) return false;
   const std::string& name = s.PickList(s.PickSelected);
   if (s.Folder == "TEXTURES") {
+    // A picture too large for the memory left says so, once for the entry while the listing
+    // stands; one that is no picture is refused without a word, as ever.
+    const size_t errors = EntryOpenBegin(name);
     const Handle image = image_load(s.PreviewPrefix + name, IMAGE_32);
+    if (image == -1 && image_refused_for_memory()) error_raise(ERR_OUT_OF_MEMORY);
+    EntryOpenEnd(s, name, errors);
     if (image >= -1) return false;
     s.Result = dir_current() + "\\textures\\" + name;
     image_free(image);

@@ -58,8 +58,17 @@ void ToolbarDispatch(float clicked) {
 }
 
 void AddTextureFile(const std::string& file) {
+  PLACE();
   NewTextureFile = file;
-  NewTextureHandle = static_cast<float>(image_load(NewTextureFile, 32));
+  const Handle image = image_load(NewTextureFile, 32);
+  NewTextureHandle = static_cast<float>(image);
+  // The picker loaded the picture to accept it, yet memory may have run short since: said as the
+  // picker says it, naming the file.
+  if (image == -1 && image_refused_for_memory()) {
+    EntryOpenBegin(FileNameOfPath(file));
+    error_raise(ERR_OUT_OF_MEMORY);
+    error_batch_end();
+  }
   if (!(NewTextureHandle < -1)) return;
   // Entry 0 is filled only while it is the list's one empty slot; any other list grows, so
   // no texture that painted cells still name is written over.

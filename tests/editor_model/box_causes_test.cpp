@@ -47,6 +47,7 @@ TEST_F(LoadMapBoxCauses, ATextureFolderThatCannotBeMadeNamesItsCause) {
   for (const int host_error : {EROFS, EACCES}) {
     SCOPED_TRACE(host_error);
     headless::reset();
+    array_redim(TextureList, 0, -1);  // every image freed: the list no longer names the last case's
     folder_make_refused_set(host_error);
     LoadMap("m.map");
     folder_make_refused_set(0);

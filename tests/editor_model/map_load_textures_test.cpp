@@ -445,8 +445,9 @@ std::string SixTextures(const std::string& failing) {
 
 // A received map whose textures fail alike costs one box for the load, saying how many it
 // concerns and naming the first; the texture that does not fail still loads. The file size
-// limit stands in for a full disk. Bytes that are no picture are kept as a texture without an
-// image, as ever, without a word.
+// limit stands in for a full disk: the pictures it keeps from being written are held and shown
+// all the same. Bytes that are no picture are kept as a texture without an image, as ever,
+// without a word.
 TEST_F(LoadTexturesTest, TexturesThatFailAlikeCostOneBoxForTheLoad) {
   const struct {
     const char* what;
@@ -468,7 +469,13 @@ TEST_F(LoadTexturesTest, TexturesThatFailAlikeCostOneBoxForTheLoad) {
     LoadMap("m.map");
     if (c.full_disk) EndFileSizeLimit(limit);
     EXPECT_EQ(BoxesSaid(boxes), c.said);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(TextureList(i).Handle, i + 1) << i;
+    for (int i = 0; i < 5; ++i) {
+      if (c.full_disk)
+        EXPECT_LT(TextureList(i).Handle, -1) << i;
+      else
+        EXPECT_EQ(TextureList(i).Handle, i + 1) << i;
+      EXPECT_EQ(WallGrid(i % 3 + 1, i / 3 + 1), TextureList(i).Handle) << i;
+    }
     EXPECT_LT(TextureList(5).Handle, -1);
     EXPECT_EQ(WallGrid(3, 2), TextureList(5).Handle);
     EXPECT_EQ(ReadFile("TEXTURES/good.bmp"), kMine);
@@ -501,7 +508,7 @@ TEST_F(LoadTexturesTest, AFileInThePlaceOfTheFolderCostsOneBoxForAllTextures) {
   LoadTextures({{"a.bmp", kMine}, {"b.bmp", kTheirs}, {"c.bmp", kOther}});
   EXPECT_EQ(headless::boxes().size(), 1u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(TextureList(i).Handle, i + 1) << i;
+    EXPECT_LT(TextureList(i).Handle, -1) << i;  // held, and shown
     EXPECT_EQ(TextureList(i).FilePath, "") << i;
   }
   EXPECT_EQ(ReadFile("TEXTURES"), "mine");
@@ -518,8 +525,9 @@ TEST_F(LoadTexturesTest, ATextureFileThatCannotBeWrittenCostsOneBoxAndLeavesNoth
   LoadMap("m.map");
   EndFileSizeLimit(limit);
   EXPECT_EQ(headless::boxes().size(), 1u);
-  EXPECT_EQ(TextureList(0).Handle, 1);
+  EXPECT_LT(TextureList(0).Handle, -1);  // held, and shown
   EXPECT_EQ(TextureList(0).FilePath, "");
+  EXPECT_EQ(WallGrid(1, 1), TextureList(0).Handle);
   EXPECT_LT(TextureList(1).Handle, -1);
   EXPECT_EQ(WallGrid(2, 1), TextureList(1).Handle);
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"small.bmp", kMine}}));
@@ -553,8 +561,8 @@ void ExpectMapHolds(const std::string& saved,
 // A received map loaded where 20 of its 30 textures cannot be written (the file size limit
 // stands in for a nearly full disk), or where no texture folder can be had at all: the textures
 // not written keep the bytes the map brought, and every save after embeds each texture under
-// its name with its bytes, its cells naming it as before. A texture added after the load (there
-// has to be one that loads before a map with none can be saved) follows them.
+// its name with its bytes, its cells naming it as before. A texture added after the load
+// follows them.
 TEST_F(LoadTexturesTest, TexturesThatCouldNotBeWrittenAreSavedWithTheirBytes) {
   const struct {
     const char* what;
