@@ -145,12 +145,12 @@ Image* image_find(Handle handle) {
 // are refused, before they are decoded, when they would take the total past it, since a small
 // compressed file can declare a picture of hundreds of megabytes and a map can carry many.
 constexpr int64_t MIN_BUDGET = int64_t(1) << 30;
-// Under an address-space limit, what the process maps beside its images once it runs: the
-// decoders' working rows and tables, the text, the map's bytes in hand, and above all the
-// display's driver, whose software renderer maps its threads' stacks and arenas and its
-// compiled shaders as the window opens (some 150 MB measured; twice that, for a machine with
-// more cores).
-constexpr int64_t HEADROOM = int64_t(256) << 20;
+// Under an address-space limit, what the process maps beside its images once it runs, beyond
+// what it maps as it starts: above all the display's driver, whose software renderer maps its
+// threads' stacks and arenas and its compiled code as the window opens (from 20 MB at start to
+// 1.5 GB with 8 cores where nothing limits it; neither program gets its window under a limit
+// much below 1.2 GB), then the decoders' rows and tables and the map's bytes in hand.
+constexpr int64_t HEADROOM = int64_t(1) << 30;
 
 // The bytes the process maps now (its virtual size); 0 where that cannot be read.
 int64_t mapped_now() {

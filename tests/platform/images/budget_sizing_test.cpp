@@ -11,7 +11,7 @@ namespace {
 
 constexpr int64_t MiB = int64_t(1) << 20, GiB = int64_t(1) << 30;
 constexpr int64_t NoLimit = -1;
-constexpr int64_t Beside = 256 * MiB;  // what the process maps beside its images once it runs
+constexpr int64_t Beside = GiB;  // what the process maps beside its images once it runs
 
 TEST(BudgetSizing, AQuarterOfTheMachineWithinAnyAddressSpaceLimit) {
   const struct {
@@ -23,9 +23,9 @@ TEST(BudgetSizing, AQuarterOfTheMachineWithinAnyAddressSpaceLimit) {
       {"memory that cannot be told", 0, NoLimit, 0, GiB},
       {"a limit takes off what is mapped", 16 * GiB, 1700000 * 1024LL, 100 * MiB,
        1700000 * 1024LL - 100 * MiB - Beside},
-      {"a limit below the floor wins", 16 * GiB, GiB, 0, GiB - Beside},
+      {"a limit below the floor wins", 16 * GiB, GiB + GiB / 2, 0, GiB / 2},
       {"a limit far above the share", 8 * GiB, 64 * GiB, GiB, 2 * GiB},
-      {"a limit the process fills already", 8 * GiB, GiB, GiB - MiB, 0},
+      {"a limit the process fills already", 8 * GiB, 2 * GiB, GiB + MiB, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(budget_for(c.physical, c.as_limit, c.mapped), c.budget) << c.what;
