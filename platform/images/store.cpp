@@ -276,10 +276,10 @@ bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, P
 
 // A quarter of the machine's memory: the editor keeps the full pixels of every texture of a map,
 // so its images are most of what it holds, and the rest of the machine (the other programs, the
-// X server and the display's driver) needs the other three quarters; a quarter also keeps the
-// editor's peak with a map that fills it near a quarter of the machine and the half gigabyte the
-// program needs besides. Never below 1 GiB, which every machine the programs run on has always
-// given them, but never past an address-space limit: there the allocations themselves would fail.
+// X server, the display's driver) needs the other three quarters; on a map that fills the budget
+// the editor's peak stays near a quarter of the machine and the half gigabyte it needs beside its
+// images. Never below 1 GiB, what the programs always had, but never past an address-space limit:
+// there the allocations themselves would fail.
 int64_t budget_for(int64_t physical, int64_t as_limit, int64_t mapped) {
   const int64_t share = std::max(physical / 4, MIN_BUDGET);
   if (as_limit < 0) return share;
