@@ -78,6 +78,9 @@ struct Backend {
   // The bytes the display keeps for a hardware image of this size once it is drawn, beside
   // the image's own pixels; nullptr where it keeps nothing.
   int64_t (*texture_bytes)(int width, int height);
+  // The longest side a hardware image's texture may have on the display; 0 while it is not
+  // known yet. May be nullptr.
+  int (*texture_side_max)();
   // A hardware image was freed: what the display kept of it goes too. May be nullptr.
   void (*hardware_freed)(Handle image);
 };
@@ -127,12 +130,19 @@ PresentWork window_present_work();
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number and lets go of the program's folder
 void images_reset();  // frees every image and page; no screen; the budget as at the start
-// The bytes the pixels of all images may take at once (1 GiB at the start), so that tests can
-// reach the limit with small pictures.
+// The bytes the pixels of all images may take at once (budget_for of the machine at the start),
+// so that tests can reach the limit with small pictures.
 void image_budget_set(int64_t bytes);
-// The pixel bytes of every image alive, and what the display keeps of the hardware ones, all of
-// which count against it.
+// The image budget of a machine with `physical` bytes of memory, for a process that already maps
+// `mapped` bytes under an address-space limit of `as_limit` bytes (negative: no limit).
+int64_t budget_for(int64_t physical, int64_t as_limit, int64_t mapped);
+// The pixel bytes of every image alive, and the textures the display has made of the hardware
+// ones, all of which count against it. Each hardware image not drawn yet keeps room in the
+// budget for its texture to come, without counting here.
 int64_t image_bytes_held();
+// The display has made the texture of a hardware image, keeping `bytes` of it (0: it let the
+// texture go): from now on these count instead of the room kept for it.
+void image_texture_made(Handle image, int64_t bytes);
 // Frees every image and page but the screen image, which keeps its handle and size with its
 // pixels cleared and its drawing state as new; images_reset when the screen is no image.
 void images_reset_keeping_screen();

@@ -264,6 +264,12 @@ float timer_seconds() {
 
 int desktop_width() { return backend().desktop_width(); }
 int desktop_height() { return backend().desktop_height(); }
+
+// Until the display says, a side every OpenGL the window asks for takes.
+int texture_side_max() {
+  const int side = backend().texture_side_max ? backend().texture_side_max() : 0;
+  return side > 0 ? side : 2048;
+}
 void fullscreen_set() { backend().fullscreen(); }
 
 void mouse_show(const std::string& shape) {

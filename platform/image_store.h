@@ -22,6 +22,7 @@ struct Image {
   // (image_opaque) and forgotten whenever the image is handed out for writing (image_get).
   mutable int opaque = -1;
   int64_t held = 0;  // what it counts against the image budget while held (image_bytes_held)
+  int64_t texture_due = 0;  // a hardware image's texture to come, until the display makes it
   // A number no other state of any image has had: a fresh one whenever the image is handed
   // out for writing (image_get) or made. Equal versions mean equal pixels and drawing state.
   uint64_t version = 0;

@@ -321,9 +321,14 @@ Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode = IMAGE_32)
 // The picture of an image file made width by height pixels as image_put_scaled would draw it
 // into a rectangle of that size; the whole picture is never kept. -1 where image_load gives -1.
 Handle image_load_scaled(const std::string& path, int width, int height);
-// Whether the last image_load, image_load_bytes or image_load_scaled gave -1 for want of
-// memory: the picture is one, but its pixels would pass the image budget or were refused by
-// the system. False after a load that worked or failed for any other cause.
+// The same bytes decoded no larger than `max_side` pixels a side: a picture with a longer side is
+// halved, and halved again, until both sides fit (its aspect kept, each side at least 1 pixel),
+// each pixel the picture's pixel nearest its centre; one that fits is decoded as
+// image_load_bytes decodes it. The picture's declared size passes the same checks first.
+Handle image_load_bytes_fitted(const uint8_t* bytes, size_t count, int mode, int max_side);
+// Whether the last image_load, image_load_bytes, image_load_bytes_fitted or image_load_scaled
+// gave -1 for want of memory: the picture is one, but its pixels would pass the image budget or
+// were refused by the system. False after a load that worked or failed for any other cause.
 bool image_refused_for_memory();
 Handle image_copy(Handle image, int mode = IMAGE_32);
 void image_free(Handle image);
@@ -458,6 +463,8 @@ float timer_seconds();  // since local midnight, in ticks of 1/18.2 s
 // ---------------------------------------------------------------- viewer display
 int desktop_width();
 int desktop_height();
+// The longest side the display takes for a hardware image drawn in 3-D.
+int texture_side_max();
 void fullscreen_set();
 void display_order_set();  // the 3-D layer under the 2-D screen
 bool close_requested();

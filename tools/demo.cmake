@@ -27,3 +27,9 @@ add_custom_target(demo_content ALL DEPENDS ${demo_outputs})
 add_executable(largemap ${CMAKE_CURRENT_LIST_DIR}/largemap.cpp)
 set_target_properties(largemap PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 target_link_libraries(largemap PRIVATE editor_model mapfile platform)
+
+# A map of large noise textures for measuring the viewer's memory and start (viewer_textures.sh).
+find_package(PNG REQUIRED)
+add_executable(texturemap ${CMAKE_CURRENT_LIST_DIR}/texturemap.cpp)
+set_target_properties(texturemap PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+target_link_libraries(texturemap PRIVATE mapfile platform PNG::PNG)

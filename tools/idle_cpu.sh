@@ -29,18 +29,8 @@ if [ "$large_map" = 1 ] && [ ! -x "$largemap" ]; then
   exit 1
 fi
 
-work="$(mktemp -d /tmp/idle_cpu_XXXXXX)"
-xvfb_pid=""
-editor_pid=""
-finish() {
-  local status=$?
-  for pid in "$editor_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
-  done
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
+script=idle_cpu
+source "$here/tools/display_session.sh"
 
 # The editor writes its settings and maps beside itself: it runs from a copy.
 cp "$run_dir/editor" "$run_dir/arial.ttf" "$work/"
@@ -50,19 +40,10 @@ if [ "$large_map" = 1 ]; then
   "$largemap" "$work" || { echo "idle_cpu: the large map could not be written" >&2; exit 1; }
 fi
 
-# The server picks a free display number itself and writes it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  grep -q . "$work/display" 2>/dev/null && break
-  sleep 0.1
-done
-display=":$(head -n 1 "$work/display")"
-[ "$display" != ":" ] || { echo "idle_cpu: Xvfb did not start" >&2; exit 1; }
-export DISPLAY="$display"
+xvfb_start
 
 (cd "$work" && exec ./editor) >"$work/out.txt" 2>&1 &
-editor_pid=$!
+program_pid=$!
 timeout 20 xdotool search --sync --name '^editor$' >/dev/null ||
   { echo "idle_cpu: the editor's window did not appear" >&2; cat "$work/out.txt" >&2; exit 1; }
 if [ "$large_map" = 1 ]; then
@@ -94,13 +75,13 @@ switches() {
   cat "/proc/$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
 }
 hz="$(getconf CLK_TCK)"
-editor_start="$(ticks "$editor_pid")"
-woken_start="$(switches "$editor_pid")"
+editor_start="$(ticks "$program_pid")"
+woken_start="$(switches "$program_pid")"
 xvfb_start="$(ticks "$xvfb_pid")"
 wall_start="$(date +%s.%N)"
 sleep "$seconds"
-editor_end="$(ticks "$editor_pid")"
-woken_end="$(switches "$editor_pid")"
+editor_end="$(ticks "$program_pid")"
+woken_end="$(switches "$program_pid")"
 xvfb_end="$(ticks "$xvfb_pid")"
 wall_end="$(date +%s.%N)"
 map="empty start map"

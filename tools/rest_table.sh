@@ -35,46 +35,8 @@ for dir in "${run_dirs[@]}"; do
   done
 done
 
-work="$(mktemp -d /tmp/rest_table_XXXXXX)"
-xvfb_pid=""
-program_pid=""
-program_stop() {
-  if [ -n "$program_pid" ]; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
-  program_pid=""
-}
-xvfb_stop() {
-  program_stop
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  xvfb_pid=""
-}
-finish() {
-  local status=$?
-  xvfb_stop
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-
-# The server picks a free display number itself and writes it once it takes connections.
-xvfb_start() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 300); do
-    grep -q . "$work/display" 2>/dev/null && break
-    sleep 0.1
-  done
-  local number
-  number="$(head -n 1 "$work/display" 2>/dev/null || true)"
-  [ -n "$number" ] || { echo "rest_table: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$number"
-}
+script=rest_table
+source "$here/tools/display_session.sh"
 
 # ---------------------------------------------------------------- looking at the screen
 

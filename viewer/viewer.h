@@ -59,8 +59,13 @@ int32_t LoadTexture(const std::string& Path);
 // KeyLight first makes its light pixels (red, green and blue all from 200) transparent.
 int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight);
 // The same for the bytes of a picture file already in hand, as a texture written into the
-// scratch folder is loaded: its file is never opened again by name.
+// scratch folder is loaded: its file is never opened again by name. It is kept no larger than
+// the screen shows (halved until its sides are within the smallest power of two that covers the
+// screen's longer side, and within the display's largest texture), and smaller still, down to
+// SmallestTextureSide, where the image budget has no room for it; what still finds none is
+// reported as 7 "Out of memory".
 int32_t LoadTextureBytes(const std::vector<uint8_t>& Bytes);
+constexpr int SmallestTextureSide = 64;
 
 // ---------------------------------------------------------------- visible set and camera
 extern float EyeX, EyeY, EyeZ, PosX, PosZ, Yaw, Pitch, Roll;

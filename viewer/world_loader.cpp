@@ -3,6 +3,7 @@
 //
 // The file is checked whole by the map file reader before anything is made from it, so no
 // table, texture file or grid is ever sized from a number the file cannot back up.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -196,10 +197,11 @@ int32_t LoadTexture(const std::string& Path) { return LoadHardwareTexture(Path, 
 namespace {
 
 // Loaded as a hardware image at once: a 32-bit image copied to one would hold the picture
-// twice for a moment. A picture past the image budget does not load either.
+// twice for a moment. A picture past the image budget does not load either, and says so.
 int32_t HardwareTextureOf(Handle hardware, bool KeyLight) {
   if (!image_valid(hardware)) {
-    error_raise(ERR_INVALID_HANDLE);  // once, for a texture that will not load
+    // once, for a texture that will not load
+    error_raise(image_refused_for_memory() ? ERR_OUT_OF_MEMORY : ERR_INVALID_HANDLE);
     return 0;
   }
   if (KeyLight) image_set_alpha(0, 200, 200, 200, 255, 255, 255, hardware);
@@ -213,7 +215,28 @@ int32_t LoadHardwareTexture(const std::string& Path, bool KeyLight) {
   return HardwareTextureOf(image_load(Path, IMAGE_HARDWARE), KeyLight);
 }
 
+namespace {
+
+// The side a texture is kept within: the smallest power of two that covers the screen's longer
+// side (a wall never shows more of a texture than the screen has pixels), within what the
+// display takes.
+int TextureSideCap() {
+  const int screen = std::max(desktop_width(), desktop_height());
+  int side = SmallestTextureSide;
+  while (side < screen && side <= INT32_MAX / 2) side *= 2;
+  return std::min(side, texture_side_max());
+}
+
+}  // namespace
+
+// Where the budget is short, the texture is kept at half its size, then half again, until both
+// sides are within the smallest: a wall shows its texture while any size of it fits.
 int32_t LoadTextureBytes(const std::vector<uint8_t>& Bytes) {
   const PlaceScope place("LoadHardwareTexture");
-  return HardwareTextureOf(image_load_bytes(Bytes.data(), Bytes.size(), IMAGE_HARDWARE), false);
+  Handle image = -1;
+  for (int side = TextureSideCap();; side /= 2) {
+    image = image_load_bytes_fitted(Bytes.data(), Bytes.size(), IMAGE_HARDWARE, side);
+    if (image != -1 || !image_refused_for_memory() || side <= SmallestTextureSide) break;
+  }
+  return HardwareTextureOf(image, false);
 }

@@ -44,6 +44,8 @@ Pointer pointer_state;
 double virtual_clock = 0;
 double start_time_of_day = DEFAULT_TIME_OF_DAY;
 int desktop_w = 1024, desktop_h = 768;
+constexpr int DEFAULT_TEXTURE_SIDE = 16384;  // what the usual desktop OpenGL takes
+int texture_side = DEFAULT_TEXTURE_SIDE;
 int physical_buttons = 0;  // buttons held in the last mouse event the script released
 
 long watchdog_limit = DEFAULT_WATCHDOG;
@@ -250,6 +252,7 @@ void reset_state(double time_of_day, bool keep_screen) {
   start_time_of_day = time_of_day;
   desktop_w = 1024;
   desktop_h = 768;
+  texture_side = DEFAULT_TEXTURE_SIDE;
   physical_buttons = 0;
   watchdog_limit = DEFAULT_WATCHDOG;
   idle = 0;
@@ -312,6 +315,7 @@ void desktop_size(int width, int height) {
   desktop_w = width;
   desktop_h = height;
 }
+void texture_side_max(int side) { texture_side = side; }
 
 void watchdog(long limit) {
   watchdog_limit = limit;
@@ -346,6 +350,7 @@ void backend_headless_install() {
   b.fullscreen = [] { pointer_state.fullscreen = true; };
   b.desktop_width = [] { return desktop_w; };
   b.desktop_height = [] { return desktop_h; };
+  b.texture_side_max = [] { return texture_side; };
   b.tone = [](double frequency, double seconds) {
     tone_log.push_back({frequency, seconds});
     if (seconds > 0) virtual_clock += seconds;

@@ -89,6 +89,8 @@ struct Pointer {
 };
 const Pointer& pointer();
 void desktop_size(int width, int height);
+// The longest texture side the display takes (texture_side_max), as OpenGL answers it.
+void texture_side_max(int side);
 
 // A test whose program keeps polling, presenting or sleeping this many times since the
 // last scripted event was released (presents count 10 each, as they cost far more) is

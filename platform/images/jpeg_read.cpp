@@ -69,6 +69,19 @@ bool known_components(const jpeg_decompress_struct& info) {
   }
 }
 
+// A progressive file is read scan by scan into the 8x8 blocks of 16-bit coefficients of every
+// component of the whole picture, each side of whole sampling units, as the library sizes them.
+int64_t coefficient_bytes(const jpeg_decompress_struct& info) {
+  auto round_up = [](int64_t n, int64_t unit) { return (n + unit - 1) / unit * unit; };
+  int64_t bytes = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& k = info.comp_info[c];
+    bytes += round_up(k.width_in_blocks, k.h_samp_factor) *
+             round_up(k.height_in_blocks, k.v_samp_factor) * int64_t(sizeof(JBLOCK));
+  }
+  return bytes;
+}
+
 bool header_into(Reader& r, PictureHeader& header) {
   if (setjmp(r.failure.jump)) return false;
   if (jpeg_read_header(&r.info, TRUE) != JPEG_HEADER_OK || !known_components(r.info))
@@ -76,6 +89,7 @@ bool header_into(Reader& r, PictureHeader& header) {
   header.width = int(r.info.image_width);
   header.height = int(r.info.image_height);
   header.channels = r.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
+  if (r.info.progressive_mode) header.reader_bytes = coefficient_bytes(r.info);
   return true;
 }
 

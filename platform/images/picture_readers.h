@@ -12,6 +12,11 @@
 struct PictureHeader {
   int width = 0, height = 0;
   int channels = 0;  // what a pixel holds: 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
+  // At most what the reader holds beside the rows while it reads the picture into a smaller
+  // image: a progressive JPEG's coefficients of the whole picture, an interlaced PNG's rows kept
+  // until its last pass. 0 for a reader that holds one row (the size of the picture's rows is
+  // not counted here).
+  int64_t reader_bytes = 0;
 };
 
 bool jpeg_read_header(std::FILE* f, int64_t file_size, PictureHeader& header);

@@ -76,6 +76,9 @@ bool header_into(Reader& r, PictureHeader& header) {
   header.width = int(png_get_image_width(r.png, r.info));
   header.height = int(png_get_image_height(r.png, r.info));
   header.channels = png_get_channels(r.png, r.info);
+  // An interlaced picture read into a smaller one keeps a whole row for each row it shows.
+  if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE)
+    header.reader_bytes = int64_t(header.width) * header.height * 4;
   return true;
 }
 

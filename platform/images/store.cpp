@@ -7,6 +7,7 @@
 // the image's handle is the same thing. Freeing that image keeps its pixels as page 0.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,17 +80,28 @@ std::unique_ptr<Image> image_make(int width, int height, int mode) {
   }
 }
 
-// The pixel bytes of every image, kept as images come and go rather than summed at each ask:
-// a map loads its textures one after another, each asking what is left of the budget.
+// The pixel bytes of every image and the textures the display has made of them, kept as they
+// come and go rather than summed at each ask: a map loads its textures one after another, each
+// asking what is left of the budget. Beside them, the textures still to come: those of the
+// hardware images not drawn yet, which each load keeps room for so that the budget still bounds
+// what is held once every image is drawn.
 int64_t held_total = 0;
+int64_t due_total = 0;
 
 int64_t texture_cost(int width, int height);
 
-// What an image counts against the budget while it is held, fixed as it comes in.
+// What an image counts against the budget while it is held, fixed as it comes in: its pixels
+// now, and its texture once the display makes it.
 void count_in(Image& img) {
-  img.held = int64_t(img.pixels.size()) * 4 +
-             (img.mode == IMAGE_HARDWARE ? texture_cost(img.width, img.height) : 0);
+  img.held = int64_t(img.pixels.size()) * 4;
+  img.texture_due = img.mode == IMAGE_HARDWARE ? texture_cost(img.width, img.height) : 0;
   held_total += img.held;
+  due_total += img.texture_due;
+}
+
+void count_out(const Image& img) {
+  held_total -= img.held;
+  due_total -= img.texture_due;
 }
 
 Handle image_register(std::unique_ptr<Image> img, bool hardware) {
@@ -132,14 +144,45 @@ Image* image_find(Handle handle) {
 // Every image's pixels count against one budget, whoever made the image: pictures from files
 // are refused, before they are decoded, when they would take the total past it, since a small
 // compressed file can declare a picture of hundreds of megabytes and a map can carry many.
-constexpr int64_t DEFAULT_BUDGET = int64_t(1) << 30;
-int64_t budget = DEFAULT_BUDGET;
+constexpr int64_t MIN_BUDGET = int64_t(1) << 30;
+// Under an address-space limit, what the process maps beside its images once it runs, beyond
+// what it maps as it starts: above all the display's driver, whose software renderer maps its
+// threads' stacks and arenas and its compiled code as the window opens (from 20 MB at start to
+// 1.5 GB with 8 cores where nothing limits it; neither program gets its window under a limit
+// much below 1.2 GB), then the decoders' rows and tables and the map's bytes in hand.
+constexpr int64_t HEADROOM = int64_t(1) << 30;
 
-int64_t budget_left() { return budget - image_bytes_held(); }
+// The bytes the process maps now (its virtual size); 0 where that cannot be read.
+int64_t mapped_now() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long long pages = 0;
+  const bool read = std::fscanf(f, "%lld", &pages) == 1;
+  std::fclose(f);
+  return read ? pages * sysconf(_SC_PAGE_SIZE) : 0;
+}
+
+// The budget of this machine and this process, as it starts.
+int64_t machine_budget() {
+  const int64_t physical = int64_t(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE);
+  rlimit limit{};
+  const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  return budget_for(physical, limited ? int64_t(limit.rlim_cur) : -1, limited ? mapped_now() : 0);
+}
+
+int64_t start_budget() {
+  static const int64_t at_start = machine_budget();
+  return at_start;
+}
+
+int64_t budget = start_budget();
+
+int64_t budget_left() { return budget - held_total - due_total; }
 
 // What a hardware image takes beside its pixels: its texture on the display, with mipmaps. It
-// counts from the image's start, as the texture is made when the image is first drawn, long
-// after the budget was asked, and the pixels are kept beside it for a display made anew.
+// counts once the display has made it (image_texture_made), which is when the image is first
+// drawn, long after the budget was asked: so each load keeps room for it until then. The
+// pixels are kept beside it, for a display made anew.
 int64_t texture_cost(int width, int height) {
   return backend().texture_bytes ? backend().texture_bytes(width, height) : 0;
 }
@@ -170,20 +213,31 @@ struct PictureFile {
   PictureHeader header;
 };
 
-// Whether the picture open in `p` (at its start, `p.size` bytes) has 32-bit pixels that fit
-// `max_bytes` of the budget, judged from its header before anything is decoded.
-bool picture_check(PictureFile& p, int64_t max_bytes, bool hardware) {
+// Whether the picture open in `p` (at its start, `p.size` bytes) declares a size a picture file
+// of its bytes can have, judged from its header: whatever size it is then decoded at, a size
+// past these is a corrupt or hostile file, not a large picture.
+bool picture_declared(PictureFile& p) {
   p.format = picture_format(p.file.get());
   PictureHeader& h = p.header;
   if (!picture_header(p.file.get(), p.size, p.format, h)) return false;
   std::rewind(p.file.get());
-  if (!(h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
-        h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
-        image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels)))
-    return false;
-  if (within_budget(image_cost(h.width, h.height, hardware), max_bytes)) return true;
+  return h.width > 0 && h.height > 0 && h.width <= MAX_PICTURE_SIDE &&
+         h.height <= MAX_PICTURE_SIDE && int64_t(h.width) * h.height <= MAX_PIXELS &&
+         image_size_plausible(p.file.get(), p.size, h.width, h.height, h.channels);
+}
+
+// Whether `bytes` fit `max_bytes` of the budget; a refusal is one for want of memory.
+bool room_for(int64_t bytes, int64_t max_bytes) {
+  if (within_budget(bytes, max_bytes)) return true;
   refused_memory = true;
   return false;
+}
+
+// Whether the picture open in `p` has 32-bit pixels that fit `max_bytes` of the budget, judged
+// from its header before anything is decoded.
+bool picture_check(PictureFile& p, int64_t max_bytes, bool hardware) {
+  return picture_declared(p) &&
+         room_for(image_cost(p.header.width, p.header.height, hardware), max_bytes);
 }
 
 // Opens a picture file that picture_check accepts; false for anything else.
@@ -199,10 +253,9 @@ bool picture_open(const std::string& host_path, int64_t max_bytes, PictureFile& 
   return picture_check(p, max_bytes, hardware);
 }
 
-// The same for a picture file's bytes in memory, read through a stream of their own: the
-// readers take a stream, and one over memory seeks and reads without a system call.
-bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, PictureFile& p,
-                        bool hardware) {
+// A picture file's bytes in memory, read through a stream of their own: the readers take a
+// stream, and one over memory seeks and reads without a system call.
+bool picture_stream_bytes(const uint8_t* bytes, size_t count, PictureFile& p) {
   if (count == 0) return false;
   p.file.reset(fmemopen(const_cast<uint8_t*>(bytes), count, "rb"));
   if (!p.file) return false;
@@ -210,10 +263,28 @@ bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, P
   // and an unbuffered stream flushes the program's output at every read.
   setvbuf(p.file.get(), p.buffer, _IOFBF, sizeof p.buffer);
   p.size = int64_t(count);
-  return picture_check(p, max_bytes, hardware);
+  return true;
+}
+
+// The same as picture_open for the bytes.
+bool picture_open_bytes(const uint8_t* bytes, size_t count, int64_t max_bytes, PictureFile& p,
+                        bool hardware) {
+  return picture_stream_bytes(bytes, count, p) && picture_check(p, max_bytes, hardware);
 }
 
 }  // namespace
+
+// A quarter of the machine's memory: the editor keeps the full pixels of every texture of a map,
+// so its images are most of what it holds, and the rest of the machine (the other programs, the
+// X server, the display's driver) needs the other three quarters; on a map that fills the budget
+// the editor's peak stays near a quarter of the machine and the half gigabyte it needs beside its
+// images. Never below 1 GiB, what the programs always had, but never past an address-space limit:
+// there the allocations themselves would fail.
+int64_t budget_for(int64_t physical, int64_t as_limit, int64_t mapped) {
+  const int64_t share = std::max(physical / 4, MIN_BUDGET);
+  if (as_limit < 0) return share;
+  return std::clamp(as_limit - mapped - HEADROOM, int64_t(0), share);
+}
 
 // ---------------------------------------------------------------- lookup
 
@@ -284,14 +355,14 @@ Handle screen_handle() { return screen_image; }
 
 void images_reset() {
   images.clear();
-  held_total = 0;
+  held_total = due_total = 0;
   pages.clear();
   screen_image = 0;
   screen_w = screen_h = 0;
   current_dest = 0;
   next_software = SOFTWARE_FIRST;
   next_hardware = HARDWARE_FIRST;
-  budget = DEFAULT_BUDGET;
+  budget = start_budget();
   triangle3d_queue().clear();
 }
 
@@ -330,6 +401,16 @@ void images_reset_keeping_screen() {
 void image_budget_set(int64_t bytes) { budget = bytes; }
 
 int64_t image_bytes_held() { return held_total; }
+
+void image_texture_made(Handle image, int64_t bytes) {
+  auto it = images.find(image);
+  if (it == images.end()) return;
+  Image& img = *it->second;
+  count_out(img);
+  img.held = int64_t(img.pixels.size()) * 4 + bytes;
+  img.texture_due = 0;
+  held_total += img.held;
+}
 
 Handle image_new(int width, int height, int mode) {
   return image_register(image_make(width, height, mode == IMAGE_256 ? IMAGE_256 : IMAGE_32),
@@ -409,20 +490,11 @@ Handle image_load_bytes(const uint8_t* bytes, size_t count, int mode) {
   return picture_load(p, hardware);
 }
 
-// Each pixel takes the picture's pixel that image_put_scaled would draw there (the one nearest
-// its centre), so drawing this image scaled to the same rectangle shows the very same pixels,
-// while only the small image is kept. The whole picture must still fit the budget: a reader
-// may hold as much beside it (the coefficients of a progressive JPEG).
-Handle image_load_scaled(const std::string& path, int width, int height) {
-  refused_memory = false;
-  if (path.empty() || width < 1 || height < 1) return -1;
-  const int64_t left = budget_left();
-  if (!within_budget(int64_t(width) * height * 4, left)) {
-    refused_memory = true;
-    return -1;
-  }
-  PictureFile p;
-  if (!picture_open(path_resolve(path), left, p)) return -1;
+namespace {
+
+// An image of `width` by `height` of the picture open in `p`, each pixel the picture's pixel that
+// image_put_scaled would draw there (the one nearest its centre).
+Handle picture_load_scaled(PictureFile& p, int width, int height, bool hardware) {
   auto img = image_make(width, height, IMAGE_32);
   if (!img) {
     refused_memory = int64_t(width) * height <= MAX_PIXELS;
@@ -437,7 +509,49 @@ Handle image_load_scaled(const std::string& path, int width, int height) {
     return -1;
   }
   if (!picture_read(p.file.get(), p.size, p.format, rows)) return -1;
-  return image_register(std::move(img), false);
+  if (hardware) img->mode = IMAGE_HARDWARE;
+  return image_register(std::move(img), hardware);
+}
+
+// A side halved as often as `halvings` says, never below one pixel.
+int side_halved(int side, int halvings) { return std::max(1, side >> halvings); }
+
+}  // namespace
+
+// Drawing this image scaled to the same rectangle shows the very same pixels, while only the
+// small image is kept. The whole picture must still fit the budget: a reader may hold as much
+// beside it (the coefficients of a progressive JPEG).
+Handle image_load_scaled(const std::string& path, int width, int height) {
+  refused_memory = false;
+  if (path.empty() || width < 1 || height < 1) return -1;
+  const int64_t left = budget_left();
+  if (!room_for(int64_t(width) * height * 4, left)) return -1;
+  PictureFile p;
+  if (!picture_open(path_resolve(path), left, p)) return -1;
+  return picture_load_scaled(p, width, height, false);
+}
+
+// A picture within the side is decoded as image_load_bytes decodes it. A larger one is decoded
+// into the smaller image alone, which with what its reader holds beside it (the header says how
+// much: a progressive JPEG's coefficients, an interlaced PNG's rows) must fit the budget; its
+// whole pixels are never made, so a picture far larger than the budget still shows.
+Handle image_load_bytes_fitted(const uint8_t* bytes, size_t count, int mode, int max_side) {
+  refused_memory = false;
+  const bool hardware = mode == IMAGE_HARDWARE;
+  PictureFile p;
+  if (max_side < 1 || !picture_stream_bytes(bytes, count, p) || !picture_declared(p)) return -1;
+  const PictureHeader& h = p.header;
+  const int64_t left = budget_left();
+  if (h.width <= max_side && h.height <= max_side)
+    return room_for(image_cost(h.width, h.height, hardware), left) ? picture_load(p, hardware) : -1;
+  int halvings = 1;
+  while (side_halved(h.width, halvings) > max_side || side_halved(h.height, halvings) > max_side)
+    ++halvings;
+  const int width = side_halved(h.width, halvings), height = side_halved(h.height, halvings);
+  // The reader's one row of the whole picture, besides.
+  const int64_t beside = h.reader_bytes + int64_t(h.width) * 4;
+  if (!room_for(image_cost(width, height, hardware) + beside, left)) return -1;
+  return picture_load_scaled(p, width, height, hardware);
 }
 
 Handle image_copy(Handle image, int mode) {
@@ -467,7 +581,7 @@ void image_free(Handle image) {
     return;
   }
   const bool hardware = it->second->mode == IMAGE_HARDWARE;
-  held_total -= it->second->held;
+  count_out(*it->second);
   if (image == screen_image) {
     pages[0] = std::move(it->second);  // the window keeps showing it as page 0
     screen_image = 0;

@@ -439,6 +439,15 @@ int desktop_size(int what, int fallback) {
   return v > 0 ? v : fallback;
 }
 
+// OpenGL's longest texture side, asked once its context (the window's) exists; 0 before.
+int gl_texture_side() {
+  static GLint asked = 0;
+  if (asked > 0 || state().id == 0) return asked;
+  glutSetWindow(state().id);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &asked);
+  return asked;
+}
+
 void close_window() {
   auto& s = state();
   if (s.id == 0) return;
@@ -578,6 +587,7 @@ void backend_window_install() {
   b.tone = window::tone_play;
   b.close_window = close_window;
   b.texture_bytes = window::texture_bytes;
+  b.texture_side_max = gl_texture_side;
   b.hardware_freed = window::texture_free;
   state().cursor = GLUT_CURSOR_LEFT_ARROW;
   backend_install(b);

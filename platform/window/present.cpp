@@ -128,6 +128,7 @@ const Texture* texture_of(Handle handle) {
   if (img == nullptr) return nullptr;
   GLuint id = texture_make(*img);
   if (id == 0) return nullptr;
+  image_texture_made(handle, window::texture_bytes(img->width, img->height));
   return &scene.textures.emplace(handle, Texture{id, img->width, img->height}).first->second;
 }
 

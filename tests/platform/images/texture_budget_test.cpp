@@ -1,6 +1,7 @@
 // A hardware image counts against the image budget with what the display keeps of it as a
-// texture: from the moment it is made, since the texture is made only when it is first drawn,
-// until it is freed, when the display is told to let the texture go.
+// texture from the moment the display makes it (when the image is first drawn) until the image
+// is freed, when the display is told to let the texture go; until then each load keeps room for
+// the texture to come.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ class TextureBudget : public TempFolder {
   Backend saved_{};
 };
 
-TEST_F(TextureBudget, AHardwareImageCountsItsTextureUntilFreed) {
+TEST_F(TextureBudget, AHardwareImageCountsItsTextureFromWhenItIsMadeUntilFreed) {
   const int64_t before = image_bytes_held();
   const Handle loaded = image_load("p.png", IMAGE_HARDWARE);
   const Handle soft = image_load("p.png");
@@ -47,11 +48,18 @@ TEST_F(TextureBudget, AHardwareImageCountsItsTextureUntilFreed) {
   ASSERT_LT(loaded, -1);
   ASSERT_LT(soft, -1);
   ASSERT_LT(copied, -1);
-  EXPECT_EQ(image_bytes_held() - before, 5 * PixelBytes);
+  EXPECT_EQ(image_bytes_held() - before, 3 * PixelBytes) << "no texture made yet";
+  image_texture_made(loaded, PixelBytes / 2);
+  EXPECT_EQ(image_bytes_held() - before, 3 * PixelBytes + PixelBytes / 2);
+  image_texture_made(loaded, PixelBytes);  // made anew, for a display made anew: not twice
+  image_texture_made(soft - 1000, PixelBytes);  // no image: nothing
+  EXPECT_EQ(image_bytes_held() - before, 4 * PixelBytes);
   image_free(copied);
   image_free(soft);
   EXPECT_EQ(freed, std::vector<Handle>{copied}) << "the display is told of hardware images only";
   EXPECT_EQ(image_bytes_held() - before, 2 * PixelBytes);
+  image_free(loaded);
+  EXPECT_EQ(image_bytes_held(), before);
 }
 
 // Room for three and a half pictures' pixels: after one hardware image, the rest holds no
@@ -62,6 +70,16 @@ TEST_F(TextureBudget, AHardwareImageLoadsOnlyWhereItsTextureFitsToo) {
   EXPECT_EQ(image_load("p.png", IMAGE_HARDWARE), -1);
   EXPECT_LT(image_load("p.png"), -1);
   EXPECT_TRUE(error_log().empty()) << "the caller reports a picture that does not load";
+}
+
+// Once its texture is made, a hardware image counts what the display says it keeps, and the room
+// kept for the texture to come is given back: a display that keeps less leaves room for more.
+TEST_F(TextureBudget, AMadeTextureCountsWhatTheDisplayKeepsInsteadOfTheRoomKeptForIt) {
+  image_budget_set(image_bytes_held() + PixelBytes * 7 / 2);
+  const Handle first = image_load("p.png", IMAGE_HARDWARE);
+  ASSERT_LT(first, -1);
+  image_texture_made(first, 0);
+  EXPECT_LT(image_load("p.png", IMAGE_HARDWARE), -1);
 }
 
 }  // namespace

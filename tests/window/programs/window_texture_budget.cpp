@@ -1,7 +1,7 @@
-// What hardware images take of the image budget in the window: their pixels and OpenGL's
-// texture with its mipmaps. Prints the bytes held beyond the start with a square and an
-// odd-sized image drawn, after the square one is freed (and a frame drawn without it), and
-// after both are.
+// What hardware images take of the image budget in the window: their pixels, and OpenGL's
+// texture with its mipmaps once it is made. Prints the bytes held beyond the start with a square
+// and an odd-sized image made but not drawn yet, then with both drawn, after the square one is
+// freed (and a frame drawn without it), and after both are.
 #include <cinttypes>
 #include <cstdio>
 
@@ -34,6 +34,7 @@ int main(int, char** argv) {
   display_order_set();
   const int64_t start = image_bytes_held();
   const Handle square = hardware(64, 64), odd = hardware(100, 30);
+  report(start);
   draw(square);
   draw(odd);
   frame_display();
