@@ -7,9 +7,7 @@
 // those drawn with their texture's colour, the palette entries and those whose picture shows,
 // and the boxes raised. goal_MB is a quarter of the machine's memory plus 0.5 GB.
 //   build/bench/editor_large_maps_bench
-// Each map is measured with the image budget the store chooses (default) and with one set by
-// hand to a quarter of the machine's memory, never below 1 GiB (quarter), for a store whose
-// budget does not follow the machine yet.
+// Each map is measured with the image budget the store chooses for this machine.
 // The maps alone, for trying them in the editor and the viewer:
 //   build/bench/editor_large_maps_bench --maps-into FOLDER
 #include <benchmark/benchmark.h>
@@ -105,13 +103,11 @@ Shown LookAtTheMapScreen(const LargeMap& m) {
 }
 
 int ChildLoad(const std::string& what) {
-  const bool quarter = what.find(":quarter") != std::string::npos;
   const LargeMap& m = what.rfind("eighty", 0) == 0 ? kEighty : kEight;
   screen_set(image_new(bench::FrameW, bench::FrameH));
   ModelClear();
   MapWidth = MapHeight = 10;
   ModelInit();
-  if (quarter) image_budget_set(std::max(int64_t(1) << 30, MachineBytes() / 4));
   LoadMap(std::string("MAP/") + m.file);
   const Shown s = LookAtTheMapScreen(m);
   std::printf("%ld %d %d %d %d %zu\n", bench::PeakOfThisProcessKb(), s.cells, s.cells_drawn,
@@ -152,16 +148,10 @@ void BM_EditorLoadMap(benchmark::State& state, const char* what) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_EditorLoadMap, eighty_2048_default, "eighty")
+BENCHMARK_CAPTURE(BM_EditorLoadMap, eighty_2048, "eighty")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_EditorLoadMap, eighty_2048_quarter, "eighty:quarter")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_EditorLoadMap, eight_8192_default, "eight")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_EditorLoadMap, eight_8192_quarter, "eight:quarter")
+BENCHMARK_CAPTURE(BM_EditorLoadMap, eight_8192, "eight")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
