@@ -462,6 +462,8 @@ Handle picture_load(PictureFile& p, bool hardware) {
 
 }  // namespace
 
+bool image_refused_for_memory() { return refused_memory; }
+
 bool image_decode_file(const std::string& host_path, int& width, int& height,
                        std::vector<uint32_t>& argb, int64_t max_bytes, bool hardware) {
   PictureFile p;
@@ -471,8 +473,6 @@ bool image_decode_file(const std::string& host_path, int& width, int& height,
 // Only 32-bit images are loaded, as hardware images when that mode is asked for (what a copy
 // in that mode would give, without holding the picture twice); other modes are accepted for
 // the callers' sake.
-bool image_refused_for_memory() { return refused_memory; }
-
 Handle image_load(const std::string& path, int mode) {
   refused_memory = false;
   if (path.empty()) return -1;
