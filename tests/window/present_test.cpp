@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include "display_support.h"
 
@@ -309,7 +310,7 @@ Counts counts_of(const std::string& line) {
 TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
   enum Expect { ANY, PUTS_ONLY, GL_DRAWS };
   struct Step {
-    const char* action;  // "size W H", "key K report", "expose", "box"
+    const char* action;  // "size W H [W H...]", "key K report", "expose", "box"
     Expect expect = ANY;  // what the window did for the step, from the report after it
   };
   struct Sequence {
@@ -332,7 +333,10 @@ TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
         {"size 800 600"},
         {"size 640 480"},
         {"key n closed"},
-        {"key o opened", PUTS_ONLY}},
+        {"key o opened", PUTS_ONLY},
+        {"size 800 600 512 384 640 480"},
+        {"size 512 384 800 600 640 480"},
+        {"key n closed"}},
        true},
       {"see-through page over the 3-D layer",
        {"layered"},
@@ -384,7 +388,13 @@ TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
       const std::string middle_x = std::to_string(now.x + now.width / 2),
                         middle_y = std::to_string(now.y + now.height / 2);
       if (std::sscanf(step.action, "size %d %d", &w, &h) == 2) {
-        xdotool({"windowsize", std::to_string(window), std::to_string(w), std::to_string(h)});
+        // One size after another, as fast as the tool sends them; the last one stays.
+        std::vector<std::string> sizes;
+        std::istringstream numbers(action.substr(5));
+        while (numbers >> w >> h)
+          sizes.insert(sizes.end(), {"windowsize", std::to_string(window), std::to_string(w),
+                                     std::to_string(h)});
+        xdotool(sizes);
         const double end = display_test::now() + PATIENCE;
         while ((now.width != w || now.height != h) && display_test::now() < end) {
           pause(0.05);

@@ -28,8 +28,8 @@
 //                  0xRRGGBB a pixel, as 32-bit numbers), and the report is followed by what
 //                  the window compared and sent (x0 y0 x1 y1 each, as window_present_work)
 //   turning FILE [layered] [unshared]
-//                  a page of 640 by 480 of blocks with a box on it whose text cursor turns every tenth pass,
-//                  presented 20 times a second (with the 3-D layer under it when "layered": then
+//                  a page of 640 by 480 of blocks with a box on it whose text cursor turns every half
+//                  second, presented at rest between the turns (with the 3-D layer under it when "layered": then
 //                  the page is see-through but for its blocks, and the layer shows black). After
 //                  each present that changed the page, the page is written to FILE as the window
 //                  should show it. Keys: "n" closes the box and paints a cell ("closed"), "o"
@@ -246,9 +246,11 @@ void turning_loop(const std::string& file, bool layered) {
   backdrop_paint(layered, cells);
   bool open = true, cursor = true, three_d = false;
   box_paint(cursor);
-  int pass = 0;
+  float turn_at = timer_seconds() + 9;  // ticks of 1/18.2 s: half a second
   for (;;) {
-    frame_limit(20);
+    // At rest between the cursor's turns, as a program's dialog is.
+    if (open) frame_wake_after(turn_at);
+    frame_rest(20);
     while (mouse_poll()) {
     }
     std::string key = key_read(), report;
@@ -272,7 +274,8 @@ void turning_loop(const std::string& file, bool layered) {
       backend().error_box("Probe", "A box over the window");
       report = "answered";
     }
-    if (open && ++pass % 10 == 0) {
+    if (open && timer_seconds() >= turn_at) {
+      turn_at = timer_seconds() + 9;
       cursor = !cursor;
       changed = true;
     }
