@@ -217,36 +217,37 @@ large_map_load() {
 }
 
 # What the canvas shows at the view's place, as a sum (a strip far from the pointer, whose
-# hover draws beside it).
+# hover draws beside it). The large map repeats itself every 15 columns: fewer places apart,
+# two places never show alike.
 canvas_sum() { import -window root -crop 880x40+30+610 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
-# The view's place is told by the sums of its first ten places, kept before it scrolls.
-view_sums=()
 state_large_map() {
   map_screen_shown || return 1
   large_map_load || return 1
   xdotool mousemove 300 300
   sleep 1
-  view_sums=()
-  local i
-  for i in $(seq 0 9); do
-    view_sums+=("$(canvas_sum)")
-    [ "$i" = 9 ] || { xdotool key Right; sleep 0.5; }
-  done
-  xdotool key --delay 200 Left Left Left Left Left Left Left Left Left
-  sleep 1
 }
-# How many steps right of its first place the view is: it is taken back ten places at a time
-# until it shows one of the first ten.
+# How many steps right of the map's left edge the view is: it is taken back ten places at a
+# time until ten steps change nothing, then forward one at a time to the place it was at before
+# the last ten that moved it.
 view_steps() {
-  local back=0 now i
-  while [ "$back" -le 1000 ]; do
-    now="$(canvas_sum)"
-    for i in "${!view_sums[@]}"; do
-      [ "$now" != "${view_sums[$i]}" ] || { echo $((back + i)); return; }
-    done
+  local moved=0 before now last="" k
+  before="$(canvas_sum)"
+  while [ "$moved" -le 1000 ]; do
     xdotool key --delay 150 Left Left Left Left Left Left Left Left Left Left
     sleep 0.5
-    back=$((back + 10))
+    now="$(canvas_sum)"
+    if [ "$now" = "$before" ]; then
+      [ -n "$last" ] || { echo 0; return; }
+      for k in $(seq 1 10); do
+        xdotool key Right
+        sleep 0.4
+        [ "$(canvas_sum)" != "$last" ] || { echo $((moved - 10 + k)); return; }
+      done
+      break
+    fi
+    last="$before"
+    before="$now"
+    moved=$((moved + 10))
   done
   echo "?"
 }
@@ -258,13 +259,20 @@ scroll_end() {
   sleep 1
   echo " $(view_steps) steps"
 }
+# The button held from cell to cell along the canvas's rows, twenty cells a second: every cell
+# reached is painted anew.
 paint_begin() {
   texture_add || return 1
   map_screen_shown || return 1
-  xdotool mousemove 60 60 mousedown 1
-  (while :; do
-    xdotool mousemove 700 60 && sleep 0.3 && xdotool mousemove 700 400 && sleep 0.3 &&
-      xdotool mousemove 60 400 && sleep 0.3 && xdotool mousemove 60 60 && sleep 0.3
+  sleep 1
+  xdotool mousemove 36 31
+  sleep 0.3
+  xdotool mousedown 1
+  (for row in $(seq 1 25); do
+    for column in $(seq 1 35); do
+      xdotool mousemove $((25 * column + 11)) $((25 * row + 6))
+      sleep 0.05
+    done
   done) >/dev/null 2>&1 &
   in_use_pid=$!
 }
