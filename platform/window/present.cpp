@@ -599,13 +599,13 @@ void present_auto_refresh() {
 }
 
 // An exposed window, or one a box was drawn over, shows the last frame again the way it was
-// drawn; a box over it is drawn by GL.
+// handed over: the picture put whole where the last frame was put; a box over it is drawn by GL.
 void scene_show() {
   auto& s = state();
   if (s.id == 0) return;
   glutSetWindow(s.id);
-  if (!s.box_active && scene.way == WAY_PUT && scene.picture_current &&
-      put_picture(s.win_w, s.win_h) != nullptr) {
+  if (!s.box_active && scene.picture_current && put_picture(s.win_w, s.win_h) != nullptr) {
+    way_to(WAY_PUT);
     put_again();
     return;
   }

@@ -207,7 +207,9 @@ TEST_F(WindowPresent, EveryPartOfAChangedPageShowsAndOnlyWhatWasDrawnIsComparedA
     const char* report;
     const char* compared;
     const char* sent;
-    bool sent_whole_too = false;  // just after a change of size: the window may not know it yet
+    // Just after a change of size, which the window may learn of only now: then the frame goes
+    // whole, nothing compared.
+    bool sent_whole_too = false;
   } steps[] = {
       {nullptr, "full", whole, whole},
       {"s", "small", small, small},
@@ -243,7 +245,7 @@ TEST_F(WindowPresent, EveryPartOfAChangedPageShowsAndOnlyWhatWasDrawnIsComparedA
       }
       const std::string compared = std::string(step.compared), sent = std::string(step.sent);
       const std::string expected = std::string(step.report) + ": " + compared + ", " + sent;
-      if (step.sent_whole_too && line == std::string(step.report) + ": " + compared + ", 0 0 639 479")
+      if (step.sent_whole_too && line == std::string(step.report) + ": none, 0 0 639 479")
         line = expected;
       EXPECT_EQ(line, expected);
     } else {
