@@ -74,7 +74,6 @@ struct Scene {
   int copy_sub_buffer = -1;  // whether the platform copies part of a back buffer; -1 not asked
   void (*copy_part)(Display*, GLXDrawable, int, int, int, int) = nullptr;
   int shown_w = 0, shown_h = 0;  // the size of the page shown
-  int bound_w = 0, bound_h = 0;  // the window's size when its GL context was last bound
   Way way = WAY_NONE;            // how the window was drawn last
   // The page last put on the window is the last page it was handed; the page texture lags
   // behind it until GL draws the page again.
@@ -616,25 +615,8 @@ void scene_show() {
   ++work.gl_frames;
 }
 
-// A software renderer may read the window's size only after a swap or when its context is bound:
-// drawn after the window changed size, a frame would go into a back buffer of the old size and
-// show shifted and cut. Bound again, the context takes the window's size as it is.
-void gl_size_follow() {
-  auto& s = state();
-  if (scene.bound_w == s.win_w && scene.bound_h == s.win_h) return;
-  Display* display = glXGetCurrentDisplay();
-  const GLXDrawable drawable = glXGetCurrentDrawable();
-  const GLXContext context = glXGetCurrentContext();
-  if (display == nullptr || drawable == 0 || context == nullptr) return;
-  glXMakeCurrent(display, None, nullptr);
-  glXMakeCurrent(display, drawable, context);
-  scene.bound_w = s.win_w;
-  scene.bound_h = s.win_h;
-}
-
 void scene_draw() {
   auto& s = state();
-  gl_size_follow();
   // The page the window last took by put goes up into the texture only when GL draws it.
   if (scene.texture_stale && put_picture(scene.shown_w, scene.shown_h) != nullptr) {
     page_upload(put_picture(scene.shown_w, scene.shown_h), scene.shown_w, scene.shown_h);
@@ -692,7 +674,6 @@ void scene_forget() {
   scene.copy_sub_buffer = -1;
   scene.copy_part = nullptr;
   scene.shown_w = scene.shown_h = 0;
-  scene.bound_w = scene.bound_h = 0;
   scene.way = WAY_NONE;
   scene.picture_current = scene.texture_stale = false;
   put_forget();

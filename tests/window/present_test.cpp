@@ -324,6 +324,7 @@ TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
       {"resized with the box open",
        {},
        {{"size 800 600"},
+        {"size 640 480"},
         {"size 512 384"},
         {"size 640 480"},
         {"key n closed"},
