@@ -120,12 +120,17 @@ void folder_make_refused_set(int host_error);
 
 // What the window's last frame_display did with the page, for tests: the part of the page
 // compared with the page shown and the part sent to the display (none when nothing was), and
-// how many frames it was handed.
+// how many frames it was handed; and since the program started, how many rectangles were put
+// on the window through shared memory and through the socket, and how many frames (whole or
+// part) OpenGL drew.
 struct PresentWork {
   PageRect compared = PAGE_RECT_NONE, sent = PAGE_RECT_NONE;
   long presents = 0;
+  long shared_puts = 0, plain_puts = 0, gl_frames = 0;
 };
 PresentWork window_present_work();
+// Test seam: the window puts as on a server without shared memory (set before its first frame).
+void window_shared_puts_refused_set(bool on);
 
 // Resets used by the headless backend between tests.
 void files_reset();   // closes every file number and lets go of the program's folder

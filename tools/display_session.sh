@@ -1,8 +1,17 @@
-# Sourced by the measuring scripts: a scratch folder, a private Xvfb display and one program on
-# it, all ended and removed however the script ends. The script names itself in `script` first.
+# Sourced by the measuring scripts: a scratch folder, a private Xvfb display, one program on
+# it and one job that uses the program (`in_use_pid`: a pointer dragged along, say), all ended
+# and removed however the script ends. The script names itself in `script` first.
 work="$(mktemp -d "/tmp/${script}_XXXXXX")"
 xvfb_pid=""
 program_pid=""
+in_use_pid=""
+in_use_stop() {
+  if [ -n "$in_use_pid" ]; then
+    kill "$in_use_pid" 2>/dev/null || true
+    wait "$in_use_pid" 2>/dev/null || true
+  fi
+  in_use_pid=""
+}
 program_stop() {
   if [ -n "$program_pid" ]; then
     kill "$program_pid" 2>/dev/null || true
@@ -11,6 +20,7 @@ program_stop() {
   program_pid=""
 }
 xvfb_stop() {
+  in_use_stop
   program_stop
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true

@@ -10,6 +10,11 @@
 # involuntary context switches), one row per state and one column per folder.
 # --only REGEX measures only the states whose names match. With REST_TABLE_SHOTS set to a
 # folder, a screenshot of each state as it was measured is kept there.
+# Beside the states at rest, a few in use are measured the same way, the use going on through
+# the N seconds: an arrow key held over a 999 by 999 map (written by build/tools/largemap, or
+# the program named by LARGEMAP; the cell also gives how many steps the view scrolled), the
+# left button dragged to and fro over the canvas (painting), and the viewer walking and turning
+# with a key held.
 # A state that could not be reached (its screen did not show in time) is marked so.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,6 +30,7 @@ done
 run_dirs=("$@")
 [ ${#run_dirs[@]} -gt 0 ] || run_dirs=("$here/build/bin")
 settle=3
+largemap="${LARGEMAP:-$here/build/tools/largemap}"
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "rest_table: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
@@ -148,6 +154,90 @@ state_save_work_and_exit() { button 585 720; question_shown; }
 # found"), drawn in its window.
 state_error_box() { wait_for 512 312 0A246A; }
 
+# The large map through "Load Map": its row (the only one in the picker's list), "Ok"; the
+# canvas is then painted where it was the empty grey.
+large_map_load() {
+  button 765 680
+  picker_shown || return 1
+  click 280 222
+  sleep 1
+  click 290 550
+  for _ in $(seq 120); do
+    sleep 0.5
+    pixels_are 310 305 5F5F5F || { sleep 1; return 0; }
+  done
+  return 1
+}
+
+# What the canvas shows at the view's place, as a sum (a strip far from the pointer, whose
+# hover draws beside it). The large map repeats itself every 15 columns: fewer places apart,
+# two places never show alike.
+canvas_sum() { import -window root -crop 880x40+30+610 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+state_large_map() {
+  map_screen_shown || return 1
+  large_map_load || return 1
+  xdotool mousemove 300 300
+  sleep 1
+}
+# How many steps right of the map's left edge the view is: it is taken back ten places at a
+# time until ten steps change nothing, then forward one at a time to the place it was at before
+# the last ten that moved it.
+view_steps() {
+  local moved=0 before now last="" k
+  before="$(canvas_sum)"
+  while [ "$moved" -le 1000 ]; do
+    xdotool key --delay 150 Left Left Left Left Left Left Left Left Left Left
+    sleep 0.5
+    now="$(canvas_sum)"
+    if [ "$now" = "$before" ]; then
+      [ -n "$last" ] || { echo 0; return; }
+      for k in $(seq 1 10); do
+        xdotool key Right
+        sleep 0.4
+        [ "$(canvas_sum)" != "$last" ] || { echo $((moved - 10 + k)); return; }
+      done
+      break
+    fi
+    last="$before"
+    before="$now"
+    moved=$((moved + 10))
+  done
+  echo "?"
+}
+# Uses kept up through the measured seconds; each is begun, then ended with the figure it
+# gives beside the shares (none or a word).
+scroll_begin() { xdotool mousemove 300 300 keydown Right; }
+scroll_end() {
+  xdotool keyup Right
+  sleep 1
+  echo " $(view_steps) steps"
+}
+# The button held from cell to cell along the canvas's rows, twenty cells a second: every cell
+# reached is painted anew.
+paint_begin() {
+  texture_add || return 1
+  map_screen_shown || return 1
+  sleep 1
+  xdotool mousemove 36 31
+  sleep 0.3
+  xdotool mousedown 1
+  (for row in $(seq 1 25); do
+    for column in $(seq 1 35); do
+      xdotool mousemove $((25 * column + 11)) $((25 * row + 6))
+      sleep 0.05
+    done
+  done) >/dev/null 2>&1 &
+  in_use_pid=$!
+}
+paint_end() {
+  in_use_stop
+  xdotool mouseup 1
+}
+walk_begin() { xdotool mousemove 512 384 keydown Up; }
+walk_end() { xdotool keyup Up; }
+turn_begin() { xdotool mousemove 512 384 keydown Left; }
+turn_end() { xdotool keyup Left; }
+
 states=(
   "map screen, area menu closed|editor|state_map_screen"
   "\"Save MAP as:\", strip not clicked|editor|state_name_entry_before_click"
@@ -162,6 +252,10 @@ states=(
   "\"Save work and exit?\" question|editor|state_save_work_and_exit"
   "an error box|editor|state_error_box"
   "viewer, nobody touching it|viewer|"
+  "scrolling: Right held over a 999x999 map|editor|state_large_map|scroll"
+  "painting: left button dragged over the canvas|editor|state_map_screen|paint"
+  "viewer walking: Up held|viewer||walk"
+  "viewer turning: Left held|viewer||turn"
 )
 
 # ---------------------------------------------------------------- measuring
@@ -185,6 +279,7 @@ folder_make() {
     cp -r "$dir/textures" "$folder/"
     mkdir "$folder/map"
     [ "$state" != state_error_box ] || rm "$folder/arial.ttf"
+    [ "$state" != state_large_map ] || cp "$work/large/map/large.map" "$folder/map/"
   fi
   echo "$folder"
 }
@@ -195,9 +290,10 @@ shot() {
   import -window root "$REST_TABLE_SHOTS/$(basename "$1")-$2.png" 2>/dev/null || true
 }
 
-# Prints "program% x% wakeups" for one state, or "-" when it could not be reached.
+# Prints "program% x% wakeups" for one state (and what its use gives), or "-" when it could
+# not be reached.
 measure() {
-  local dir="$1" program="$2" state="$3" folder
+  local dir="$1" program="$2" state="$3" use="$4" folder
   folder="$(folder_make "$dir" "$program" "$state")"
   (cd "$folder" && exec "./$program") >"$folder/out.txt" 2>&1 &
   program_pid=$!
@@ -215,35 +311,54 @@ measure() {
     fi
   fi
   sleep "$settle"
-  shot "$dir" "${state:-viewer}"
-  local p0 w0 x0 t0 p1 w1 x1 t1
+  if [ -n "$use" ] && ! "${use}_begin"; then
+    shot "$dir" "$use-not-reached"
+    program_stop
+    echo "-"
+    return
+  fi
+  [ -z "$use" ] || sleep 1  # under way
+  shot "$dir" "${use:-${state:-viewer}}"
+  local p0 w0 x0 t0 p1 w1 x1 t1 figure=""
   p0="$(ticks "$program_pid")"; w0="$(switches "$program_pid")"; x0="$(ticks "$xvfb_pid")"
   t0="$(date +%s.%N)"
   sleep "$seconds"
   p1="$(ticks "$program_pid")"; w1="$(switches "$program_pid")"; x1="$(ticks "$xvfb_pid")"
   t1="$(date +%s.%N)"
+  [ -z "$use" ] || figure="$("${use}_end")"
   program_stop
   awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v hz="$hz" \
-      -v t0="$t0" -v t1="$t1" 'BEGIN {
+      -v t0="$t0" -v t1="$t1" -v figure="$figure" 'BEGIN {
     wall = t1 - t0
-    printf "%.2f%% %.2f%% %.0f/s\n", 100 * p / hz / wall, 100 * x / hz / wall, w / wall
+    printf "%.2f%% %.2f%% %.0f/s%s\n", 100 * p / hz / wall, 100 * x / hz / wall, w / wall, figure
   }'
+}
+
+# The large map, written once for every folder measured.
+large_map_write() {
+  [ ! -f "$work/large/map/large.map" ] || return 0
+  [ -x "$largemap" ] || { echo "rest_table: no map generator at $largemap (build the largemap target first)" >&2; return 1; }
+  mkdir -p "$work/large"
+  cp -r "${run_dirs[0]}/textures" "$work/large/"
+  "$largemap" "$work/large" >/dev/null || { echo "rest_table: the large map could not be written" >&2; return 1; }
 }
 
 declare -A result
 for dir in "${run_dirs[@]}"; do
   xvfb_start
   for entry in "${states[@]}"; do
-    IFS='|' read -r name program state <<<"$entry"
+    IFS='|' read -r name program state use <<<"$entry"
     [ -z "$only" ] || [[ "$name" =~ $only ]] || continue
-    result["$dir|$name"]="$(measure "$dir" "$program" "$state")"
+    [ "$state" != state_large_map ] || large_map_write || exit 1
+    result["$dir|$name"]="$(measure "$dir" "$program" "$state" "$use")"
     echo "rest_table: $dir: $name: ${result["$dir|$name"]}" >&2
   done
   xvfb_stop
 done
 
-echo "Left alone $seconds s after $settle s to settle; each cell: the program's share of one core," \
-     "the display server's share, the program's wake-ups a second (\"-\": the state was not reached)."
+echo "Left alone (or kept in use) $seconds s after $settle s to settle; each cell: the program's share" \
+     "of one core, the display server's share, the program's wake-ups a second, and for the" \
+     "scrolling the steps the view went (\"-\": the state was not reached)."
 echo
 header="| state left open |"
 rule="| --- |"
@@ -254,7 +369,7 @@ done
 echo "$header"
 echo "$rule"
 for entry in "${states[@]}"; do
-  IFS='|' read -r name program state <<<"$entry"
+  IFS='|' read -r name program state use <<<"$entry"
   [ -z "$only" ] || [[ "$name" =~ $only ]] || continue
   row="| $name |"
   for dir in "${run_dirs[@]}"; do

@@ -36,14 +36,30 @@ double now() {
 
 }  // namespace window
 
-// Xlib is loaded with freeglut; the few calls made here are looked up rather than linked.
-void* window::xlib_symbol(const char* name) {
+namespace {
+
+void* symbol_of(void*& lib, const char* file, const char* name) {
   void* f = dlsym(RTLD_DEFAULT, name);
   if (f == nullptr) {
-    static void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (lib == nullptr) lib = dlopen(file, RTLD_LAZY | RTLD_GLOBAL);
     if (lib != nullptr) f = dlsym(lib, name);
   }
   return f;
+}
+
+}  // namespace
+
+// Xlib is loaded with freeglut; the few calls made here are looked up rather than linked.
+void* window::xlib_symbol(const char* name) {
+  static void* lib = nullptr;
+  return symbol_of(lib, "libX11.so.6", name);
+}
+
+// The X extensions' library comes with the GL libraries mostly; where it is missing, the calls
+// it serves are done without.
+void* window::xext_symbol(const char* name) {
+  static void* lib = nullptr;
+  return symbol_of(lib, "libXext.so.6", name);
 }
 
 namespace {
@@ -119,15 +135,16 @@ int scan_code(KeySym key) {
 }
 
 void on_display() {
-  window::scene_draw();
-  if (state().box_active) window::box_draw();
-  glutSwapBuffers();
+  window::scene_show();
   state().drawn_once = true;
 }
 
 void on_reshape(int w, int h) {
-  state().win_w = w;
-  state().win_h = h;
+  auto& s = state();
+  // Told even of a size it had before: it may have had others since that were never told.
+  s.size_changed = true;
+  s.win_w = w;
+  s.win_h = h;
   glutPostRedisplay();
 }
 

@@ -156,10 +156,7 @@ void redraw() {
     box_on_display();
     return;
   }
-  glutSetWindow(box.window);
-  window::scene_draw();
-  window::box_draw();
-  glutSwapBuffers();
+  window::scene_show();
   box.dirty = false;
 }
 
@@ -208,8 +205,7 @@ int box_show(const std::string& title, const std::string& text, bool yes_no) {
   } else if (s.id != 0) {
     glutSetWindow(s.id);
     glutSetCursor(s.cursor);
-    scene_draw();
-    glutSwapBuffers();
+    scene_show();
   }
   box.window = 0;
   return answer;

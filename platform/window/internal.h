@@ -2,6 +2,7 @@
 // files). Internal to the window backend: nothing outside those files includes it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/backend.h"
@@ -15,6 +16,7 @@ struct State {
   int screen_w = 0, screen_h = 0;  // size of the display page the window shows
   int win_w = 0, win_h = 0;     // size of the window's content in window pixels
   bool fullscreen = false;
+  bool size_changed = false;    // the window changed size since it was last drawn in whole
   bool drawn_once = false;      // the window has been mapped and drawn at least once
   bool first_present_done = false;
   bool auto_display = true;     // the window shows the display page by itself
@@ -32,6 +34,7 @@ struct State {
 
 State& state();
 void* xlib_symbol(const char* name);  // an Xlib call, looked up rather than linked
+void* xext_symbol(const char* name);  // a call of the X extensions' library, the same way
 double now();  // monotonic seconds
 
 // Opens the connection to the X display once; false when there is none.
@@ -55,10 +58,22 @@ void keys_serve();
 void present_frame(const FrameView& frame);
 void present_auto_refresh();     // shows the display page as it is now
 void scene_draw();               // the last frame: 3-D layer, then the 2-D page; no swap
+void scene_show();               // the last frame again, whole, with the active box over it
 void scene_forget();             // the GL context is gone: drop textures and buffers
 int64_t texture_bytes(int width, int height);  // what OpenGL keeps of a hardware image drawn
 void texture_free(Handle image);  // its hardware image was freed
 void swap_interval_off();
+
+// Image puts of the page (window/put.cpp), on the program's window.
+bool put_ready();  // whether the window's pixels are the page's (asked once a window)
+// Copies rectangle `r` of a page of `w` by `h` into the window's picture and puts it on the
+// window; `over_black`: the page is over a 3-D layer, which shows black where nothing is drawn.
+void put_rect(const uint32_t* pixels, int w, int h, const PageRect& r, bool over_black);
+const uint32_t* put_picture(int w, int h);  // the picture, when it is of that size
+void put_again();   // the whole picture again (an exposed window)
+void put_wait();    // until the server has carried out every request sent
+void put_forget();  // the window is gone: its graphics context and shared segment go too
+void put_counts(long& shared, long& plain);  // puts through shared memory and the socket so far
 
 // Message boxes (window/boxes.cpp). Answer 0 is the first button (Yes or OK).
 int box_show(const std::string& title, const std::string& text, bool yes_no);

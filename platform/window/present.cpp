@@ -5,12 +5,15 @@
 // window already shows (its page and its 3-D triangles) is not handed to GL again: with a
 // software rasteriser, drawing and swapping an unchanged frame is most of what an idle
 // program costs. A frame that differs from the one shown in a part only (a text cursor's
-// turn) sends only that part: its rows and columns go up into the page texture and are put on
-// the window by the X server where the page is shown unstretched, or else drawn into the back
-// buffer within a scissor and copied to the window, where the platform copies part of a back
-// buffer; the whole window is drawn and swapped otherwise. Only what was drawn
-// on the page since it was presented as the page shown is compared with the page shown: a
-// frame costs what changed on it, not the page's size.
+// turn) sends only that part. A window draws one way: where it shows a page alone unstretched
+// and its pixels are the page's, every frame goes to it as an image put (window/put.cpp);
+// OpenGL draws stretched pages and the 3-D layer, a part of them drawn into the back buffer
+// within a scissor and copied to the window where the platform copies part of a back buffer.
+// Where a window goes from one way to the other, the other's drawing is waited for first: a
+// driver may carry out a swap at the display's next refresh, after a put sent later. After the
+// window changes size, the next frame goes whole, whatever the window showed in between. Only
+// what was drawn on the page since it was presented as the page shown is compared with the
+// page shown: a frame costs what changed on it, not the page's size.
 #include "platform/image_store.h"
 #include "platform/window/internal.h"
 
@@ -31,6 +34,8 @@
 namespace {
 
 using window::state;
+
+enum Way { WAY_NONE, WAY_PUT, WAY_GL };
 
 struct Texture {
   GLuint id;
@@ -68,13 +73,12 @@ struct Scene {
   int drawn_w = 0, drawn_h = 0;
   int copy_sub_buffer = -1;  // whether the platform copies part of a back buffer; -1 not asked
   void (*copy_part)(Display*, GLXDrawable, int, int, int, int) = nullptr;
-  // Putting page pixels on the window through the X server itself: whether the window's
-  // pixels are the page's (-1 not asked), the graphics context, and the image over the page.
-  int direct = -1;
-  GC gc = nullptr;
-  XImage image{};
-  int (*put)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned) = nullptr;
-  int (*flush)(Display*) = nullptr;
+  int shown_w = 0, shown_h = 0;  // the size of the page shown
+  Way way = WAY_NONE;            // how the window was drawn last
+  // The page last put on the window is the last page it was handed; the page texture lags
+  // behind it until GL draws the page again.
+  bool picture_current = false;
+  bool texture_stale = false;
 };
 
 // The pixels of the page that differ from the page shown: columns x0..x1, rows y0..y1.
@@ -145,10 +149,11 @@ bool finite_triangle(const Triangle3D& t) {
 // The queue becomes vertex arrays; a source pixel's centre is its texture coordinate.
 void triangles_take(const std::vector<Triangle3D>& triangles) {
   scene.buffer_stale = true;
-  if (scene.vertex_buffer == 0 && glGenBuffers != nullptr) glGenBuffers(1, &scene.vertex_buffer);
   scene.positions.clear();
   scene.coords.clear();
   scene.runs.clear();
+  if (triangles.empty()) return;
+  if (scene.vertex_buffer == 0 && glGenBuffers != nullptr) glGenBuffers(1, &scene.vertex_buffer);
   for (const Triangle3D& t : triangles) {
     if (!finite_triangle(t)) continue;
     const Texture* tex = texture_of(t.image);
@@ -255,9 +260,9 @@ bool change_find(const FrameView& frame, const PageRect& area, Change& c) {
 // What the window shows already: the same page over the same 3-D layer, drawn the same way.
 // A page whose version is the one shown has not been drawn on since: not even compared.
 bool frame_shown(const FrameView& frame) {
-  if (scene.shown.empty() || frame.layered != scene.layered || frame.width != scene.page_w ||
-      frame.height != scene.page_h || scene.shown.size() != frame_size(frame) ||
-      !triangles_shown(frame))
+  if (scene.shown.empty() || state().size_changed || frame.layered != scene.layered ||
+      frame.width != scene.shown_w || frame.height != scene.shown_h ||
+      scene.shown.size() != frame_size(frame) || !triangles_shown(frame))
     return false;
   if (frame.version != 0 && frame.version == scene.shown_version) return true;
   Change c{};
@@ -268,6 +273,8 @@ bool frame_shown(const FrameView& frame) {
 
 void frame_remember(const FrameView& frame) {
   scene.shown_version = frame.version;
+  scene.shown_w = frame.width;
+  scene.shown_h = frame.height;
   scene.shown.assign(frame.pixels, frame.pixels + frame_size(frame));
   if (frame_has_3d(frame))
     scene.shown_triangles = *frame.triangles;
@@ -387,13 +394,29 @@ void first_frame_wait() {
   }
 }
 
+// Before the window is drawn one way, what the other way sent is waited for.
+void way_to(Way way) {
+  if (scene.way == way) return;
+  if (scene.way == WAY_GL) {
+    glXWaitGL();
+    window::put_wait();  // a swap the driver asked the server for, too
+  } else if (scene.way == WAY_PUT) {
+    glXWaitX();
+  }
+  scene.way = way;
+}
+
+// The whole frame drawn by GL and swapped; the current window is the program's.
 void show() {
   auto& s = state();
-  glutSetWindow(s.id);
+  way_to(WAY_GL);
   window::scene_draw();
   glutSwapBuffers();
+  ++work.gl_frames;
   scene.drawn_w = s.win_w;
   scene.drawn_h = s.win_h;
+  scene.picture_current = false;
+  s.size_changed = false;
 }
 
 // Asked once a context: Mesa's software renderer has it, and then a part of the back
@@ -411,82 +434,23 @@ bool part_copier() {
   return scene.copy_sub_buffer == 1;
 }
 
-// Asked once a window: whether its pixels are 32-bit words of red, green and blue as the page's
-// are, with no alpha a compositor would look at. Then a part of a page shown unstretched goes to
-// the window through the X server, as an image put: no frame is drawn, and the renderer's
-// threads are not woken for a text cursor's turn; with a software renderer drawing and copying
-// a part of the back buffer cost a round trip to the server and a wake of every thread.
-bool direct_putter() {
-  if (scene.direct >= 0) return scene.direct == 1;
-  scene.direct = 0;
-  auto& s = state();
-  auto* display = static_cast<Display*>(s.x_display);
-  auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
-      window::xlib_symbol("XGetWindowAttributes"));
-  auto init = reinterpret_cast<Status (*)(XImage*)>(window::xlib_symbol("XInitImage"));
-  auto make_gc = reinterpret_cast<GC (*)(Display*, Drawable, unsigned long, XGCValues*)>(
-      window::xlib_symbol("XCreateGC"));
-  scene.put = reinterpret_cast<decltype(scene.put)>(window::xlib_symbol("XPutImage"));
-  scene.flush = reinterpret_cast<int (*)(Display*)>(window::xlib_symbol("XFlush"));
-  XWindowAttributes a{};
-  if (display == nullptr || s.x_window == 0 || attributes == nullptr || init == nullptr ||
-      make_gc == nullptr || scene.put == nullptr || scene.flush == nullptr ||
-      !attributes(display, s.x_window, &a) || a.visual == nullptr || a.depth != 24 ||
-      a.visual->c_class != TrueColor || a.visual->red_mask != 0xFF0000 ||
-      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
-    return false;
-  XImage& image = scene.image;
-  image = XImage{};
-  image.width = image.height = 1;
-  image.format = ZPixmap;
-  image.byte_order = LSBFirst;  // the page's words as this machine keeps them
-  image.bitmap_unit = image.bitmap_pad = 32;
-  image.bitmap_bit_order = LSBFirst;
-  image.depth = 24;
-  image.bits_per_pixel = 32;
-  image.bytes_per_line = 4;
-  image.red_mask = 0xFF0000;
-  image.green_mask = 0xFF00;
-  image.blue_mask = 0xFF;
-  static_assert(std::endian::native == std::endian::little);
-  if (!init(&image)) return false;
-  scene.gc = make_gc(display, s.x_window, 0, nullptr);
-  scene.direct = scene.gc != nullptr ? 1 : 0;
-  return scene.direct == 1;
-}
-
-// Whether a part of the page goes to the window as an image put: it is shown unstretched, on a
-// window whose pixels are the page's.
+// Whether the frame goes to the window as an image put: a page with no 3-D triangles under it
+// shown unstretched, on a window whose pixels are the page's.
 bool puts_directly(const FrameView& frame) {
   auto& s = state();
-  return s.win_w == frame.width && s.win_h == frame.height && direct_putter();
+  return !frame_has_3d(frame) && s.win_w == frame.width && s.win_h == frame.height &&
+         window::put_ready();
 }
 
-// The changed part of a page shown unstretched, put on the window by the X server.
-bool put_part(const FrameView& frame, const Change& c) {
+// Whether the window shows the page shown alone, drawn the way `way`, at the size it was last
+// drawn in whole, and the frame is a page alone of that size: then a part of it can go alone.
+bool part_showable(const FrameView& frame, Way way) {
   auto& s = state();
-  if (!puts_directly(frame)) return false;
-  scene.image.width = frame.width;
-  scene.image.height = frame.height;
-  scene.image.bytes_per_line = frame.width * 4;
-  scene.image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(frame.pixels));
-  auto* display = static_cast<Display*>(s.x_display);
-  scene.put(display, s.x_window, scene.gc, &scene.image, c.x0, c.y0, c.x0, c.y0,
-            unsigned(c.x1 - c.x0 + 1), unsigned(c.y1 - c.y0 + 1));
-  scene.image.data = nullptr;
-  scene.flush(display);
-  return true;
-}
-
-// A part of the page alone can be shown when the window shows the page shown, alone, at the
-// size it was last drawn in whole, and the new frame is a page alone of that size.
-bool part_showable(const FrameView& frame) {
-  auto& s = state();
-  return !scene.shown.empty() && !frame.layered && !scene.layered &&
-         scene.shown_triangles.empty() && frame.width == scene.page_w &&
-         frame.height == scene.page_h && scene.shown.size() == frame_size(frame) &&
-         s.win_w == scene.drawn_w && s.win_h == scene.drawn_h && s.win_w > 0 && s.win_h > 0 &&
-         (part_copier() || puts_directly(frame));
+  return scene.way == way && !scene.shown.empty() && !s.size_changed &&
+         frame.layered == scene.layered && (way == WAY_PUT || !frame.layered) &&
+         scene.shown_triangles.empty() && !frame_has_3d(frame) && frame.width == scene.shown_w &&
+         frame.height == scene.shown_h && scene.shown.size() == frame_size(frame) &&
+         s.win_w == scene.drawn_w && s.win_h == scene.drawn_h && s.win_w > 0 && s.win_h > 0;
 }
 
 // The window pixels that show the changed page pixels, with a pixel more on every side for
@@ -505,26 +469,70 @@ void show_part(const Change& c) {
   glDisable(GL_SCISSOR_TEST);
   scene.copy_part(glXGetCurrentDisplay(), glXGetCurrentDrawable(), left, int(wh) - bottom,
                   right - left, bottom - top);
+  ++work.gl_frames;
 }
 
-// A page alone that differs from the one shown in a part: only that part goes to GL and the
-// window. False when the frame needs the whole way (or is shown already: then true).
-bool present_part(const FrameView& frame) {
-  if (!part_showable(frame)) return false;
-  if (frame.version != 0 && frame.version == scene.shown_version) return true;
-  Change c{};
+// Where a page alone differs from the page shown, found in what was drawn on it since; the
+// page shown takes that part. False when nothing differs.
+bool part_take(const FrameView& frame, Change& c) {
   const PageRect area = drawn_since_shown(frame);
   scene.shown_version = frame.version;
-  if (!change_find(frame, area, c)) return true;
+  if (!change_find(frame, area, c)) return false;
   work.sent = c;
-  glutSetWindow(state().id);
-  page_upload_part(frame.pixels, frame.width, c);
   for (int y = c.y0; y <= c.y1; ++y) {
     const size_t row = size_t(y) * size_t(frame.width);
     std::memcpy(scene.shown.data() + row + c.x0, frame.pixels + row + c.x0,
                 size_t(c.x1 - c.x0 + 1) * sizeof(uint32_t));
   }
-  if (!put_part(frame, c)) show_part(c);
+  return true;
+}
+
+// A page alone that differs from the one GL drew in a part: only that part goes to GL and the
+// window. False when the frame needs the whole way (or is shown already: then true).
+bool present_part(const FrameView& frame) {
+  if (!part_showable(frame, WAY_GL) || !part_copier()) return false;
+  if (frame.version != 0 && frame.version == scene.shown_version) return true;
+  Change c{};
+  if (!part_take(frame, c)) return true;
+  glutSetWindow(state().id);
+  page_upload_part(frame.pixels, frame.width, c);
+  show_part(c);
+  return true;
+}
+
+// The page, whole, as the window's picture, put on it.
+void picture_put(const uint32_t* pixels, int w, int h, bool layered) {
+  auto& s = state();
+  way_to(WAY_PUT);
+  window::put_rect(pixels, w, h, {0, 0, w - 1, h - 1}, layered);
+  scene.picture_current = true;
+  scene.texture_stale = true;
+  scene.drawn_w = s.win_w;
+  scene.drawn_h = s.win_h;
+  s.size_changed = false;
+}
+
+// A frame the window takes as an image put: what changed in a part, or else the whole page.
+// False when the window draws it with GL.
+bool frame_put(const FrameView& frame) {
+  if (!puts_directly(frame)) return false;
+  if (part_showable(frame, WAY_PUT) && scene.picture_current) {
+    if (frame.version != 0 && frame.version == scene.shown_version) return true;
+    Change c{};
+    if (part_take(frame, c)) {
+      window::put_rect(frame.pixels, frame.width, frame.height, c, frame.layered);
+      scene.texture_stale = true;
+    }
+    return true;
+  }
+  if (frame_shown(frame) && scene.way == WAY_PUT && scene.picture_current) return true;
+  picture_put(frame.pixels, frame.width, frame.height, frame.layered);
+  work.sent = {0, 0, frame.width - 1, frame.height - 1};
+  frame_remember(frame);
+  scene.layered = frame.layered;
+  scene.view_w = frame.width;
+  scene.view_h = frame.height;
+  triangles_take({});
   return true;
 }
 
@@ -553,9 +561,11 @@ void present_frame(const FrameView& frame) {
   if (s.box_active || !window_ensure()) return;
   s.auto_display = false;
   first_frame_wait();
-  if (s.id == 0 || present_part(frame) || frame_shown(frame)) return;
+  if (s.id == 0 || frame_put(frame) || present_part(frame) || frame_shown(frame)) return;
   glutSetWindow(s.id);
+  way_to(WAY_GL);
   page_upload(frame.pixels, frame.width, frame.height);
+  scene.texture_stale = false;
   work.sent = {0, 0, frame.width - 1, frame.height - 1};
   frame_remember(frame);
   scene.layered = frame.layered;
@@ -577,13 +587,42 @@ void present_auto_refresh() {
       img->height != s.screen_h || img->pixels.size() < size_t(img->width) * img->height)
     return;
   glutSetWindow(s.id);
-  page_upload(img->pixels.data(), img->width, img->height);
   scene.shown.clear();
+  if (scene.runs.empty() && s.win_w == img->width && s.win_h == img->height && put_ready()) {
+    picture_put(img->pixels.data(), img->width, img->height, scene.layered);
+    return;
+  }
+  way_to(WAY_GL);
+  page_upload(img->pixels.data(), img->width, img->height);
+  scene.texture_stale = false;
   show();
+}
+
+// An exposed window, or one a box was drawn over, shows the last frame again the way it was
+// handed over: the picture put whole where the last frame was put; a box over it is drawn by GL.
+void scene_show() {
+  auto& s = state();
+  if (s.id == 0) return;
+  glutSetWindow(s.id);
+  if (!s.box_active && scene.picture_current && put_picture(s.win_w, s.win_h) != nullptr) {
+    way_to(WAY_PUT);
+    put_again();
+    return;
+  }
+  way_to(WAY_GL);
+  scene_draw();
+  if (s.box_active) box_draw();
+  glutSwapBuffers();
+  ++work.gl_frames;
 }
 
 void scene_draw() {
   auto& s = state();
+  // The page the window last took by put goes up into the texture only when GL draws it.
+  if (scene.texture_stale && put_picture(scene.shown_w, scene.shown_h) != nullptr) {
+    page_upload(put_picture(scene.shown_w, scene.shown_h), scene.shown_w, scene.shown_h);
+    scene.texture_stale = false;
+  }
   glViewport(0, 0, s.win_w, s.win_h);
   // Alone, the page covers the whole window: nothing to clear.
   if (scene.layered || !scene.page_filled) {
@@ -635,11 +674,10 @@ void scene_forget() {
   scene.drawn_w = scene.drawn_h = 0;
   scene.copy_sub_buffer = -1;
   scene.copy_part = nullptr;
-  auto free_gc = reinterpret_cast<int (*)(Display*, GC)>(window::xlib_symbol("XFreeGC"));
-  if (scene.gc != nullptr && free_gc != nullptr && state().x_display != nullptr)
-    free_gc(static_cast<Display*>(state().x_display), scene.gc);
-  scene.direct = -1;
-  scene.gc = nullptr;
+  scene.shown_w = scene.shown_h = 0;
+  scene.way = WAY_NONE;
+  scene.picture_current = scene.texture_stale = false;
+  put_forget();
 }
 
 // Presenting never waits for the display's refresh.
@@ -661,4 +699,8 @@ void swap_interval_off() {
 
 }  // namespace window
 
-PresentWork window_present_work() { return work; }
+PresentWork window_present_work() {
+  PresentWork w = work;
+  window::put_counts(w.shared_puts, w.plain_puts);
+  return w;
+}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include "display_support.h"
 
@@ -206,7 +207,9 @@ TEST_F(WindowPresent, EveryPartOfAChangedPageShowsAndOnlyWhatWasDrawnIsComparedA
     const char* report;
     const char* compared;
     const char* sent;
-    bool sent_whole_too = false;  // just after a change of size: the window may not know it yet
+    // Just after a change of size, which the window may learn of only now: then the frame goes
+    // whole, nothing compared.
+    bool sent_whole_too = false;
   } steps[] = {
       {nullptr, "full", whole, whole},
       {"s", "small", small, small},
@@ -242,7 +245,7 @@ TEST_F(WindowPresent, EveryPartOfAChangedPageShowsAndOnlyWhatWasDrawnIsComparedA
       }
       const std::string compared = std::string(step.compared), sent = std::string(step.sent);
       const std::string expected = std::string(step.report) + ": " + compared + ", " + sent;
-      if (step.sent_whole_too && line == std::string(step.report) + ": " + compared + ", 0 0 639 479")
+      if (step.sent_whole_too && line == std::string(step.report) + ": none, 0 0 639 479")
         line = expected;
       EXPECT_EQ(line, expected);
     } else {
@@ -262,6 +265,199 @@ TEST_F(WindowPresent, EveryPartOfAChangedPageShowsAndOnlyWhatWasDrawnIsComparedA
   }
   xdotool({"key", "q"});
   EXPECT_EQ(wait_exit(child), 0);
+  std::remove(file.c_str());
+  rmdir(folder.c_str());
+}
+
+// How many pixels of a window that shows a page stretched over it differ from the page: a window
+// pixel shows the page pixel its centre falls in, or one beside it for the rounding.
+long stretched_difference(const Shot& shot, const Geometry& g, const Page& page) {
+  if (shot.width == 0 || page.width == 0 || g.width <= 0 || g.height <= 0) return -1;
+  long count = 0;
+  auto at = [&](int x, int y) {
+    return page.rgb[size_t(std::clamp(y, 0, page.height - 1)) * page.width +
+                    size_t(std::clamp(x, 0, page.width - 1))];
+  };
+  // Only what lies on the screen can be read back.
+  for (int y = 0; y < g.height && g.y + y < shot.height; ++y)
+    for (int x = 0; x < g.width && g.x + x < shot.width; ++x) {
+      const int px = int((x + 0.5) * page.width / g.width), py = int((y + 0.5) * page.height / g.height);
+      const uint32_t shown = shot.at(g.x + x, g.y + y);
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) found = at(px + dx, py + dy) == shown;
+      if (!found) ++count;
+    }
+  return count;
+}
+
+// What the window did so far, as a turning probe reports it after its report's name.
+struct Counts {
+  long shared = -1, plain = -1, gl = -1;
+};
+
+Counts counts_of(const std::string& line) {
+  Counts c;
+  const size_t colon = line.find(": ");
+  if (colon != std::string::npos)
+    std::sscanf(line.c_str() + colon + 2, "%ld %ld %ld", &c.shared, &c.plain, &c.gl);
+  return c;
+}
+
+// A window shows the page it was handed whatever happened to it since: resized up, down and
+// back while a box's text cursor turns on the page (the last size the same as before), exposed,
+// a message box drawn over it and answered, the first 3-D frame and back to a page alone. A page
+// alone shown unstretched goes by image put only, through shared memory where the server offers
+// it and through the socket where it is refused; GL draws the rest.
+TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
+  enum Expect { ANY, PUTS_ONLY, GL_DRAWS };
+  struct Step {
+    const char* action;  // "size W H [W H...]", "key K report", "expose", "box"
+    Expect expect = ANY;  // what the window did for the step, from the report after it
+  };
+  struct Sequence {
+    const char* name;
+    std::vector<std::string> options;  // of the turning probe
+    std::vector<Step> steps;
+    bool shared;  // whether large puts go through shared memory
+  } sequences[] = {
+      {"resized with the box open",
+       {},
+       {{"size 800 600"},
+        {"size 640 480"},
+        {"size 512 384"},
+        {"size 640 480"},
+        {"key n closed"},
+        {"key o opened", PUTS_ONLY},
+        {"expose"},
+        {"key n closed", PUTS_ONLY},
+        {"box"},
+        {"key o opened", PUTS_ONLY},
+        {"size 800 600"},
+        {"size 640 480"},
+        {"key n closed"},
+        {"key o opened", PUTS_ONLY},
+        {"size 800 600 512 384 640 480"},
+        {"size 512 384 800 600 640 480"},
+        {"key n closed"}},
+       true},
+      {"see-through page over the 3-D layer",
+       {"layered"},
+       {{"key n closed"},
+        {"key 3 3d", GL_DRAWS},
+        {"key 2 2d", PUTS_ONLY},
+        {"expose"},
+        {"key o opened", PUTS_ONLY},
+        {"key n closed", PUTS_ONLY},
+        {"key 3 3d", GL_DRAWS},
+        {"size 800 600"},
+        {"key 2 2d"},
+        {"size 640 480"},
+        {"key o opened"},
+        {"expose"},
+        {"key n closed", PUTS_ONLY}},
+       true},
+      {"a server that refuses shared memory",
+       {"unshared"},
+       {{"size 512 384"},
+        {"size 640 480"},
+        {"key n closed"},
+        {"expose"},
+        {"box"},
+        {"key o opened", PUTS_ONLY}},
+       false},
+  };
+  char folder_name[] = "/tmp/present_turning_XXXXXX";
+  ASSERT_NE(mkdtemp(folder_name), nullptr);
+  const std::string folder = folder_name, file = folder + "/page";
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    std::remove(file.c_str());
+    std::vector<std::string> args{program_path("window_probe"), "turning", file};
+    args.insert(args.end(), sequence.options.begin(), sequence.options.end());
+    child = spawn(args);
+    std::string line;
+    ASSERT_TRUE(read_line(child, line)) << stderr_text(child);
+    ASSERT_EQ(line, "ready");
+    window = window_find("window_probe");
+    ASSERT_NE(window, 0u);
+    Counts last;
+    for (const Step& step : sequence.steps) {
+      SCOPED_TRACE(step.action);
+      char word[16] = {}, report[16] = {};
+      int w = 0, h = 0;
+      const std::string action = step.action;
+      Geometry now = window_geometry(window);
+      const std::string middle_x = std::to_string(now.x + now.width / 2),
+                        middle_y = std::to_string(now.y + now.height / 2);
+      if (std::sscanf(step.action, "size %d %d", &w, &h) == 2) {
+        // One size after another, as fast as the tool sends them; the last one stays.
+        std::vector<std::string> sizes;
+        std::istringstream numbers(action.substr(5));
+        while (numbers >> w >> h)
+          sizes.insert(sizes.end(), {"windowsize", std::to_string(window), std::to_string(w),
+                                     std::to_string(h)});
+        xdotool(sizes);
+        const double end = display_test::now() + PATIENCE;
+        while ((now.width != w || now.height != h) && display_test::now() < end) {
+          pause(0.05);
+          now = window_geometry(window);
+        }
+        ASSERT_EQ(now.width, w);
+      } else if (std::sscanf(step.action, "key %15s %15s", word, report) == 2) {
+        xdotool({"mousemove", middle_x, middle_y, "key", word});
+        ASSERT_TRUE(read_line(child, line));
+        ASSERT_EQ(line.substr(0, line.find(':')), report);
+        const Counts c = counts_of(line);
+        if (step.expect == PUTS_ONLY && last.gl >= 0) {
+          EXPECT_EQ(c.gl, last.gl) << "drawn by GL: " << line;
+          EXPECT_GT(c.shared + c.plain, last.shared + last.plain) << line;
+        }
+        if (step.expect == GL_DRAWS && last.gl >= 0) {
+          EXPECT_GT(c.gl, last.gl) << line;
+        }
+        if (sequence.shared) {
+          EXPECT_GT(c.shared, 0) << "the whole page went through the socket: " << line;
+        } else {
+          EXPECT_EQ(c.shared, 0) << line;
+          EXPECT_GT(c.plain, 0) << line;
+        }
+        last = c;
+      } else if (action == "expose") {
+        cover_and_uncover();
+      } else if (action == "box") {
+        xdotool({"mousemove", middle_x, middle_y, "key", "m"});
+        ASSERT_TRUE(read_line(child, line));
+        ASSERT_EQ(line, "box");
+        // The box is drawn by GL over the page, in its middle.
+        const int bx = now.x + now.width / 2, by = now.y + now.height / 2;
+        const Page before = page_read(file);
+        ASSERT_GT(before.width, 0);
+        const uint32_t page_middle = before.rgb[size_t(before.height / 2) * before.width + before.width / 2];
+        screenshot_until([&](const Shot& s) { return s.at(bx, by) != page_middle; });
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(read_line(child, line));
+        ASSERT_EQ(line.substr(0, line.find(':')), "answered");
+        last = counts_of(line);
+      }
+      // The cursor turns on: the window is looked at against the latest page written until they
+      // agree, which a window left showing an older picture never does.
+      long differ = -1;
+      auto shows_page = [&](const Shot& s) {
+        const Page page = page_read(file);
+        const Geometry g = window_geometry(window);
+        if (page.width == 0) return false;
+        differ = g.width == page.width && g.height == page.height
+                     ? page_difference(s, g, page).count
+                     : stretched_difference(s, g, page);
+        return differ == 0;
+      };
+      screenshot_until(shows_page);
+      EXPECT_EQ(differ, 0) << "pixels that differ from the page";
+    }
+    xdotool({"key", "q"});
+    EXPECT_EQ(wait_exit(child), 0);
+  }
   std::remove(file.c_str());
   rmdir(folder.c_str());
 }

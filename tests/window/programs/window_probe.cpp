@@ -27,9 +27,21 @@
 //                  After each present the page is written to FILE (width, height, then
 //                  0xRRGGBB a pixel, as 32-bit numbers), and the report is followed by what
 //                  the window compared and sent (x0 y0 x1 y1 each, as window_present_work)
+//   turning FILE [layered] [unshared]
+//                  a page of 640 by 480 of blocks with a box on it whose text cursor turns every half
+//                  second, presented at rest between the turns (with the 3-D layer under it when "layered": then
+//                  the page is see-through but for its blocks, and the layer shows black). After
+//                  each present that changed the page, the page is written to FILE as the window
+//                  should show it. Keys: "n" closes the box and paints a cell ("closed"), "o"
+//                  opens it again ("opened"), "3" queues triangles under the page's blocks every
+//                  pass ("3d"), "2" stops ("2d"), "m" shows a message box ("box", then
+//                  "answered" once it is answered). Each report is followed by the puts through
+//                  shared memory and through the socket and the GL frames so far. "unshared":
+//                  the window puts as on a server without shared memory
 //   rest           presents once, then rests (frame_rest) pass after pass without presenting
 //                  again, until "q" is typed: what the window shows from then on is the
 //                  backend's own doing
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -171,6 +183,110 @@ void parts_loop(const std::string& file) {
   }
 }
 
+// The page as a window shows it: over the 3-D layer, black where it is see-through.
+void page_write_shown(const std::string& file, bool layered) {
+  const std::string part = file + ".part";
+  Handle page = display_get();
+  int w = image_width(page), h = image_height(page);
+  std::vector<uint32_t> words{uint32_t(w), uint32_t(h)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color c = pixel_get(page, x, y);
+      words.push_back(layered && (c >> 24) == 0 ? 0 : c & 0xFFFFFF);
+    }
+  std::FILE* f = std::fopen(part.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(words.data(), sizeof(uint32_t), words.size(), f);
+  std::fclose(f);
+  std::rename(part.c_str(), file.c_str());  // a reader never sees half a page
+}
+
+// Blocks of colour, each opaque, and `cells` painted cells; between the blocks the page is dark
+// grey, or see-through when layered.
+void backdrop_paint(bool layered, int cells) {
+  dest_clear(layered ? 0 : rgb_pack(20, 20, 20));
+  for (int y = 0; y < 480; y += 64)
+    for (int x = 0; x < 640; x += 64)
+      box_fill(x + 2, y + 2, x + 61, y + 61, rgb_pack(x / 3, y / 2, (x + y) / 5 & 255));
+  for (int i = 0; i < cells; ++i) box_fill(66 + 10 * i, 66, 73 + 10 * i, 73, rgb_pack(255, 255, 0));
+}
+
+constexpr int BOX_X0 = 150, BOX_Y0 = 180, BOX_X1 = 490, BOX_Y1 = 300;
+
+void box_paint(bool cursor) {
+  box_fill(BOX_X0, BOX_Y0, BOX_X1, BOX_Y1, rgb_pack(155, 127, 127));
+  box_fill(BOX_X0 + 20, BOX_Y0 + 60, BOX_X1 - 20, BOX_Y0 + 90, rgb_pack(255, 255, 255));
+  box_fill(BOX_X0 + 30, BOX_Y0 + 64, BOX_X0 + 31, BOX_Y0 + 86,
+           cursor ? rgb_pack(0, 0, 0) : rgb_pack(255, 255, 255));
+}
+
+std::string work_text() {
+  const PresentWork w = window_present_work();
+  return std::to_string(w.shared_puts) + " " + std::to_string(w.plain_puts) + " " +
+         std::to_string(w.gl_frames);
+}
+
+// A magenta square in front of the camera, behind the block right below the page's middle
+// (322..381, 258..317): where the page failed to cover it, it would show.
+void triangles_queue(Handle image) {
+  const double x0 = 0.048, x1 = 0.128, y0 = -0.172, y1 = -0.092, z = -1;
+  triangle_map_3d(image, 0, 0, 7, 0, 0, 7, x0, y1, z, x1, y1, z, x0, y0, z);
+  triangle_map_3d(image, 7, 0, 7, 7, 0, 7, x1, y1, z, x1, y0, z, x0, y0, z);
+}
+
+void turning_loop(const std::string& file, bool layered) {
+  screen_set(image_new(640, 480));
+  Handle img = image_new(8, 8);
+  dest_set(img);
+  dest_clear(rgb_pack(255, 0, 255));
+  dest_set(0);
+  Handle texture = image_copy(img, IMAGE_HARDWARE);
+  image_free(img);
+  int cells = 0;
+  backdrop_paint(layered, cells);
+  bool open = true, cursor = true, three_d = false;
+  box_paint(cursor);
+  float turn_at = timer_seconds() + 9;  // ticks of 1/18.2 s: half a second
+  for (;;) {
+    // At rest between the cursor's turns, as a program's dialog is.
+    if (open) frame_wake_after(turn_at);
+    frame_rest(20);
+    while (mouse_poll()) {
+    }
+    std::string key = key_read(), report;
+    bool changed = false;
+    if (key == "q") break;
+    if (key == "n" && open) {
+      open = false;
+      backdrop_paint(layered, ++cells);
+      report = "closed";
+    } else if (key == "o" && !open) {
+      open = true;
+      report = "opened";
+    } else if (key == "3") {
+      three_d = true;
+      report = "3d";
+    } else if (key == "2") {
+      three_d = false;
+      report = "2d";
+    } else if (key == "m") {
+      say("box");
+      backend().error_box("Probe", "A box over the window");
+      report = "answered";
+    }
+    if (open && timer_seconds() >= turn_at) {
+      turn_at = timer_seconds() + 9;
+      cursor = !cursor;
+      changed = true;
+    }
+    if (open) box_paint(cursor);
+    if (three_d) triangles_queue(texture);
+    frame_display();
+    if (changed || !report.empty()) page_write_shown(file, layered);
+    if (!report.empty()) say(report + ": " + work_text());
+  }
+}
+
 void input_loop() {
   for (;;) {
     while (mouse_poll()) {
@@ -254,6 +370,9 @@ void repeat_loop() {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "input";
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (mode == "turning" && std::find(args.begin(), args.end(), "unshared") != args.end())
+    window_shared_puts_refused_set(true);
   platform_start(1, argv, BACKEND_WINDOW);
   if (mode == "text") {
     screen_set_text_mode();
@@ -283,6 +402,10 @@ int main(int argc, char** argv) {
     while (key_read() != "q") delay(0.01);
   } else if (mode == "repeat") {
     repeat_loop();
+  } else if (mode == "turning") {
+    const bool layered = std::find(args.begin(), args.end(), "layered") != args.end();
+    if (layered) display_order_set();
+    turning_loop(argc > 2 ? argv[2] : "page", layered);
   } else if (mode == "parts") {
     parts_loop(argc > 2 ? argv[2] : "page");
   } else if (mode == "rest") {
