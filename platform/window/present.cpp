@@ -406,10 +406,27 @@ void way_to(Way way) {
   scene.way = way;
 }
 
+// Mesa's software renderer keeps the size its back buffer had until it asks the server again,
+// which it may not do for the first frames after the window changed size: drawn then, a frame
+// shows shifted and cut. Unbound, the server caught up with (XSync) and bound again, the context
+// takes the window's size as the server has it. Before a whole frame after a change of size.
+void gl_size_follow() {
+  if (!state().size_changed) return;
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  const GLXContext context = glXGetCurrentContext();
+  static auto sync = reinterpret_cast<int (*)(Display*, Bool)>(window::xlib_symbol("XSync"));
+  if (display == nullptr || drawable == 0 || context == nullptr || sync == nullptr) return;
+  glXMakeCurrent(display, None, nullptr);
+  sync(display, False);
+  glXMakeCurrent(display, drawable, context);
+}
+
 // The whole frame drawn by GL and swapped; the current window is the program's.
 void show() {
   auto& s = state();
   way_to(WAY_GL);
+  gl_size_follow();
   window::scene_draw();
   glutSwapBuffers();
   ++work.gl_frames;
@@ -610,6 +627,7 @@ void scene_show() {
     return;
   }
   way_to(WAY_GL);
+  gl_size_follow();
   scene_draw();
   if (s.box_active) box_draw();
   glutSwapBuffers();
