@@ -305,7 +305,8 @@ Counts counts_of(const std::string& line) {
 }
 
 // A window shows the page it was handed whatever happened to it since: resized up, down and
-// back while a box's text cursor turns on the page (the last size the same as before), exposed,
+// back while a box's text cursor turns on the page (shrunk straight from one stretched size to
+// another, several sizes sent back to back, and back to the page's own size), exposed,
 // a message box drawn over it and answered, the first 3-D frame and back to a page alone. A page
 // alone shown unstretched goes by image put only, through shared memory where the server offers
 // it and through the socket where it is refused; GL draws the rest.
