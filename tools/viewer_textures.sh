@@ -91,8 +91,8 @@ run() {
 }
 
 maps=("40 2048" "10 4096")
-for spec in "${maps[@]}"; do
-  set -- $spec
+for sizes in "${maps[@]}"; do
+  set -- $sizes
   "$texturemap" "$work/map_$1_$2.map" "$1" "$2"
 done
 for round in $(seq "$rounds"); do
@@ -101,8 +101,8 @@ for round in $(seq "$rounds"); do
     order=()
     for ((i = ${#run_dirs[@]} - 1; i >= 0; i--)); do order+=("${run_dirs[$i]}"); done
   fi
-  for spec in "${maps[@]}"; do
-    set -- $spec
+  for sizes in "${maps[@]}"; do
+    set -- $sizes
     for dir in "${order[@]}"; do
       run "$dir" "$work/map_$1_$2.map" "$1 textures of $2x$2, $dir"
     done

@@ -101,7 +101,7 @@ inline std::string Png(int w, int h, int depth, int colour, const std::string& r
 // A one-component JPEG whose every 8x8 block is flat mid-grey, coded as tightly as the format
 // allows: one-bit Huffman codes for "no change of DC" and for "end of block", both tables
 // numbered 0 unless left out. A progressive file has only its first DC scan, one bit a block.
-struct JpegSpec {
+struct JpegShape {
   int width = 16, height = 16;
   bool progressive = false;
   bool dc_table = true, ac_table = true;
@@ -124,7 +124,7 @@ inline std::string JpegScan(int dc, int ac, int start, int end, int bits_a_block
   return o.raw(std::string((size_t(blocks) * bits_a_block + 7) / 8, '\0')).s;
 }
 
-inline std::string Jpeg(const JpegSpec& j) {
+inline std::string Jpeg(const JpegShape& j) {
   const int blocks =
       j.coded_blocks >= 0 ? j.coded_blocks : (j.width + 7) / 8 * ((j.height + 7) / 8);
   Out o;

@@ -53,7 +53,7 @@ TEST_F(ImageDecoder, FormatsTheProgramsDoNotReadDoNotDecode) {
 
 TEST_F(ImageDecoder, FlatGreyJpegsDecode) {
   for (bool progressive : {false, true}) {
-    JpegSpec j;
+    JpegShape j;
     j.width = 20;
     j.height = 9;
     j.progressive = progressive;
@@ -67,7 +67,7 @@ TEST_F(ImageDecoder, FlatGreyJpegsDecode) {
 }
 
 TEST_F(ImageDecoder, JpegsThatWouldLeadTheDecoderOutOfItsTablesAreRefused) {
-  JpegSpec no_dc, no_ac, progressive_no_dc, late_table, counts_past_256, ac_scan_undefined;
+  JpegShape no_dc, no_ac, progressive_no_dc, late_table, counts_past_256, ac_scan_undefined;
   no_dc.dc_table = false;
   no_ac.ac_table = false;
   progressive_no_dc.progressive = true;
@@ -101,7 +101,7 @@ TEST_F(ImageDecoder, JpegsThatWouldLeadTheDecoderOutOfItsTablesAreRefused) {
 // bytes at all, and its table's shortest code carries a run and six more bits. The data is
 // corrupt, and the picture is refused rather than shown with made-up coefficients.
 TEST_F(ImageDecoder, JpegScanCutShortIsRefused) {
-  JpegSpec j;
+  JpegShape j;
   j.progressive = true;
   j.after_scan = JpegHuffmanTable(1, 0, {0, 1}, "\xF6") + JpegScan(0, 0, 1, 63, 0, 0);
   EXPECT_TRUE(Load(Jpeg(j)).empty());

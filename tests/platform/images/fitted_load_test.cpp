@@ -103,11 +103,11 @@ TEST_F(FittedLoad, OnlyWhatTheLoadHoldsIsAskedOfTheBudget) {
   EXPECT_EQ(Fitted(png, 64), -1) << "no room for a second one";
   EXPECT_TRUE(image_refused_for_memory());
 
-  image_bytes::JpegSpec spec;
-  spec.width = spec.height = 512;
-  const std::string sequential = image_bytes::Jpeg(spec);
-  spec.progressive = true;
-  const std::string progressive = image_bytes::Jpeg(spec);
+  image_bytes::JpegShape shape;
+  shape.width = shape.height = 512;
+  const std::string sequential = image_bytes::Jpeg(shape);
+  shape.progressive = true;
+  const std::string progressive = image_bytes::Jpeg(shape);
   const int64_t coefficients = int64_t(512 / 8) * (512 / 8) * 64 * 2;
   image_budget_set(image_bytes_held() + coefficients / 2);
   const Handle from_sequential = Fitted(sequential, 64);
@@ -125,12 +125,12 @@ TEST_F(FittedLoad, OnlyWhatTheLoadHoldsIsAskedOfTheBudget) {
 // may be: such a file is refused as it is at its own size, never let through as a small one.
 TEST_F(FittedLoad, DeclaredSizesPastThePicturesLimitsAreRefusedBeforeDecoding) {
   const auto jpeg = [](int w, int h, int coded_blocks) {
-    image_bytes::JpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.progressive = true;
-    spec.coded_blocks = coded_blocks;
-    return image_bytes::Jpeg(spec);
+    image_bytes::JpegShape shape;
+    shape.width = w;
+    shape.height = h;
+    shape.progressive = true;
+    shape.coded_blocks = coded_blocks;
+    return image_bytes::Jpeg(shape);
   };
   const struct {
     const char* what;

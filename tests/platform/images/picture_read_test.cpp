@@ -280,10 +280,10 @@ TEST_F(PictureRead, NoSideLongerThan32768IsTaken) {
     write_file("wide.png", image_bytes::Png(side, 1, 8, 0, rows));
     write_file("tall.png", image_bytes::Png(1, side, 8, 0, image_bytes::Bytes("\0\x40") +
                                                            std::string(size_t(side - 1) * 2, '\0')));
-    image_bytes::JpegSpec spec;
-    spec.width = side;
-    spec.height = 8;
-    write_file("wide.jpg", image_bytes::Jpeg(spec));
+    image_bytes::JpegShape shape;
+    shape.width = side;
+    shape.height = 8;
+    write_file("wide.jpg", image_bytes::Jpeg(shape));
     for (const char* name : {"wide.png", "tall.png", "wide.jpg"}) {
       const Handle h = image_load(name);
       EXPECT_EQ(h < -1, side == 32768) << name << " " << side;

@@ -15,7 +15,7 @@ using image_bytes::Bmp;
 using image_bytes::Bytes;
 using image_bytes::Gif;
 using image_bytes::Jpeg;
-using image_bytes::JpegSpec;
+using image_bytes::JpegShape;
 using image_bytes::LzwOneColour;
 using image_bytes::Out;
 using image_bytes::Png;
@@ -46,8 +46,8 @@ std::string FlatRuns(int w, int h, int index) {
 }
 
 // A square grey JPEG of one flat colour, `coded_blocks` of its blocks in the file (-1: all).
-JpegSpec FlatJpeg(int side, bool progressive, int coded_blocks) {
-  JpegSpec j;
+JpegShape FlatJpeg(int side, bool progressive, int coded_blocks) {
+  JpegShape j;
   j.width = j.height = side;
   j.progressive = progressive;
   j.coded_blocks = coded_blocks;
