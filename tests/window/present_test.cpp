@@ -306,14 +306,14 @@ Counts counts_of(const std::string& line) {
 
 // A window shows the page it was handed whatever happened to it since: resized up, down and
 // back while a box's text cursor turns on the page (shrunk straight from one stretched size to
-// another, several sizes sent back to back, and back to the page's own size), exposed,
-// a message box drawn over it and answered, the first 3-D frame and back to a page alone. A page
-// alone shown unstretched goes by image put only, through shared memory where the server offers
-// it and through the socket where it is refused; GL draws the rest.
+// another, several sizes sent back to back, and back to the page's own size), exposed, unmapped
+// and mapped again, a message box drawn over it and answered, the first 3-D frame and back to a
+// page alone. A page alone shown unstretched goes by image put only, through shared memory where
+// the server offers it and through the socket where it is refused; GL draws the rest.
 TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
   enum Expect { ANY, PUTS_ONLY, GL_DRAWS };
   struct Step {
-    const char* action;  // "size W H [W H...]", "key K report", "expose", "box"
+    const char* action;  // "size W H [W H...]", "key K report", "expose", "remap", "box"
     Expect expect = ANY;  // what the window did for the step, from the report after it
   };
   struct Sequence {
@@ -331,6 +331,7 @@ TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
         {"key o opened", PUTS_ONLY},
         {"expose"},
         {"key n closed", PUTS_ONLY},
+        {"remap"},
         {"box"},
         {"key o opened", PUTS_ONLY},
         {"size 800 600"},
@@ -348,6 +349,10 @@ TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
         {"key 3 3d", GL_DRAWS},
         {"key 2 2d", PUTS_ONLY},
         {"expose"},
+        {"key 3 3d", GL_DRAWS},
+        {"remap"},  // drawn again by GL, as the 3-D frame was
+        {"key 2 2d"},
+        {"remap"},
         {"key o opened", PUTS_ONLY},
         {"key n closed", PUTS_ONLY},
         {"key 3 3d", GL_DRAWS},
@@ -426,6 +431,10 @@ TEST_F(WindowPresent, WindowShowsThePageAfterResizesExposuresBoxesAnd3DFrames) {
         last = c;
       } else if (action == "expose") {
         cover_and_uncover();
+      } else if (action == "remap") {
+        // Unmapped and mapped again, as when the window is minimised and restored.
+        xdotool({"windowunmap", "--sync", std::to_string(window)});
+        xdotool({"windowmap", "--sync", std::to_string(window)});
       } else if (action == "box") {
         xdotool({"mousemove", middle_x, middle_y, "key", "m"});
         ASSERT_TRUE(read_line(child, line));
